@@ -1,7 +1,10 @@
 // The real zenotar-sim: start-up, options and stopping; and the real client
 // against it in a pseudo-terminal, as a person sees it.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -60,15 +63,34 @@ int run_sim(const std::vector<std::string>& args, std::string* said) {
 
 TEST(Sim, BadStartsSayWhy) {
   std::string bad_tle = temporary_file(std::string(ISS_2008_TLE).replace(85, 1, "9"));
+  // A valid checksum on an epoch day of 9e307: what a checksum cannot catch.
+  std::string iss = ISS_2008_TLE, one = iss.substr(4, 68), two = iss.substr(74);
+  std::string huge_epoch =
+      temporary_file("X\n" + with_checksum(one.replace(20, 12, "9e307       ")) + "\n" + two);
+  std::string directory = "/tmp";
+  const std::string usage_tail = "usage: zenotar-sim";
   const BadStart cases[] = {
       {"bad checksum", {"--port", "0", "--tle", bad_tle}, "zenotar-sim: " + bad_tle + ":3: bad checksum\n"},
+      {"epoch day of 9e307", {"--port", "0", "--tle", huge_epoch},
+       "zenotar-sim: " + huge_epoch + ":2: unreadable epoch\n"},
       {"missing file", {"--port", "0", "--tle", "/no/such.tle"},
        "zenotar-sim: can't read /no/such.tle: No such file or directory\n"},
+      {"a directory", {"--port", "0", "--tle", directory}, "zenotar-sim: --tle \"/tmp\": is a directory\n"},
+      {"no regular file", {"--port", "0", "--tle", "/dev/zero"},
+       "zenotar-sim: --tle \"/dev/zero\": not a regular file\n"},
       {"bad time", {"--port", "0", "--time", "yesterday"},
-       "zenotar-sim: bad time \"yesterday\" (2008-09-20T12:25:40Z or now)\n"},
-      {"bad port", {"--port", "70000"}, "zenotar-sim: bad port \"70000\" (0 to 65535)\n"},
-      {"bad station", {"--port", "0", "--station", "95,0,0"},
-       "zenotar-sim: bad station \"95,0,0\" (LAT,LON,ALT_M, e.g. 51.4779,-0.0015,46)\n"},
+       "zenotar-sim: --time \"yesterday\": not a calendar time from 1957 to 2100 (e.g. "
+       "2008-09-20T12:25:40Z, or now)\n"},
+      {"no such day", {"--port=0", "--time=2008-02-31T00:00:00Z"},
+       "zenotar-sim: --time \"2008-02-31T00:00:00Z\": not a calendar time from 1957 to 2100 (e.g. "
+       "2008-09-20T12:25:40Z, or now)\n"},
+      {"bad port", {"--port", "70000"}, "zenotar-sim: --port \"70000\": not a port number (0 to 65535)\n"},
+      {"bad port, with =", {"--port=-1"}, "zenotar-sim: --port \"-1\": not a port number (0 to 65535)\n"},
+      {"station out of range", {"--port", "0", "--station", "95,0,0"},
+       "zenotar-sim: --station \"95,0,0\": latitude 95 is out of range (-90 to 90)\n"},
+      {"station not a number", {"--port", "0", "--station", "nan,nan,nan"},
+       "zenotar-sim: --station \"nan,nan,nan\": not LAT,LON,ALT_M (degrees, degrees, metres; e.g. "
+       "51.4779,-0.0015,46)\n"},
       {"no services entry", {}, "zenotar-sim: no services entry for zenotar/udp; add \"zenotar "
                                 "<port>/udp\" to /etc/services or give --port N\n"},
   };
@@ -78,7 +100,34 @@ TEST(Sim, BadStartsSayWhy) {
     EXPECT_EQ(run_sim(c.args, &said), 2);
     EXPECT_EQ(said, c.message);
   }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"--port"}, {"--port", "0", "extra"}}) {
+    std::string said;
+    EXPECT_EQ(run_sim(args, &said), 2) << args[0];
+    EXPECT_NE(said.find(usage_tail), std::string::npos) << said;
+  }
   unlink(bad_tle.c_str());
+  unlink(huge_epoch.c_str());
+}
+
+TEST(Sim, VersionAndHelp) {
+  std::string said;
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    exec_sim({"--version"});
+  }
+  close(out[1]);
+  char buffer[256];
+  ssize_t got = read(out[0], buffer, sizeof buffer);
+  close(out[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "zenotar-sim " ZENOTAR_VERSION "\n");
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Sim, PersonAtATerminalAgainstTheRealServer) {
@@ -94,14 +143,14 @@ TEST(Sim, PersonAtATerminalAgainstTheRealServer) {
   size_t mark = screen.size();
   type_keys(terminal, "GET_VERSION\r");
   ASSERT_TRUE(read_until(terminal, &screen, PROMPT, mark));
-  EXPECT_EQ(screen.substr(mark), "GET_VERSION\r\nZENOTAR simulator zenotar-sim 1.0.0\r\n" + PROMPT);
+  EXPECT_EQ(screen.substr(mark), "GET_VERSION\r\nZENOTAR simulator zenotar-sim " ZENOTAR_VERSION "\r\n" + PROMPT);
 
   mark = screen.size();
   type_keys(terminal, "GET_SAT_POS ISS 3 60\r");
   ASSERT_TRUE(read_until(terminal, &screen, PROMPT, mark));
   std::string shown = screen.substr(mark);
   EXPECT_EQ(shown.substr(0, 22), "GET_SAT_POS ISS 3 60\r\n");
-  EXPECT_NE(shown.find("time=2008-09-20T12:25:40Z sat=25544 lat=51.49 lon=160.12 alt=362.7 "),
+  EXPECT_NE(shown.find("time=2008-09-20T12:25:40Z sat=25544 lat=51.46 lon=160.13 alt=355.1 "),
             std::string::npos);
   EXPECT_NE(shown.find("time=2008-09-20T12:27:40Z sat=25544 "), std::string::npos);
   EXPECT_EQ(shown.substr(shown.size() - PROMPT.size() - 4), "\r\n\r\n" + PROMPT);
@@ -114,6 +163,69 @@ TEST(Sim, PersonAtATerminalAgainstTheRealServer) {
   close(terminal);
   EXPECT_EQ(stop_sim(&sim, SIGTERM), 0);
   unlink(tle.c_str());
+}
+
+/// A UDP socket connected to the server on 127.0.0.1:port.
+int connect_to(int port) {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  return fd;
+}
+
+bool receive_datagram(int fd, std::string* datagram, int wait_ms) {
+  char buffer[65536];
+  pollfd ready = {fd, POLLIN, 0};
+  if (poll(&ready, 1, wait_ms) <= 0)
+    return false;
+  ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+  if (got < 0)
+    return false;
+  datagram->assign(buffer, static_cast<size_t>(got));
+  return true;
+}
+
+TEST(Sim, ATrackAfterAStallNeverRepeatsATime) {
+  std::string tle = temporary_file(ISS_2008_TLE);
+  SimProcess sim;
+  ASSERT_TRUE(start_sim(&sim, {"--tle", tle, "--time", "2008-09-20T12:25:40Z"}));
+  int fd = connect_to(sim.port);
+  send(fd, "ZENOTAR TRACK ISS 8", 20, 0);
+  std::string datagram;
+  ASSERT_TRUE(receive_datagram(fd, &datagram, 5000));
+  std::vector<std::string> times = {datagram.substr(0, 25)};
+  kill(sim.pid, SIGSTOP);  // the server stalls for a few seconds
+  usleep(3500 * 1000);
+  kill(sim.pid, SIGCONT);
+  while (receive_datagram(fd, &datagram, 5000) && datagram != "\x1A")
+    times.push_back(datagram.substr(0, 25));
+  EXPECT_EQ(datagram, "\x1A");
+  EXPECT_LE(times.size(), 8u);
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_LT(times[i - 1], times[i]) << "line " << i;  // the times in the lines only go forward
+  EXPECT_LE(times.back(), "time=2008-09-20T12:25:47Z");
+  close(fd);
+  EXPECT_EQ(stop_sim(&sim, SIGTERM), 0);
+  unlink(tle.c_str());
+}
+
+TEST(Sim, StopsWhileAFloodIsBeingAnswered) {
+  SimProcess sim;
+  ASSERT_TRUE(start_sim(&sim, {"--time", "2019-11-27T02:00:00Z"}));
+  int fd = connect_to(sim.port);
+  int size = 8 * 1024 * 1024;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  const std::string costly = std::string("ZENOTAR PASSES AKEBONO 168") + '\0';
+  for (int i = 0; i < 1000; ++i)
+    send(fd, costly.data(), costly.size(), 0);
+  std::string datagram;
+  ASSERT_TRUE(receive_datagram(fd, &datagram, 5000));  // it is busy with them
+  EXPECT_EQ(stop_sim(&sim, SIGTERM), 0);  // and stops at once all the same
+  EXPECT_NE(sim.said.find("zenotar-sim: stopped\n"), std::string::npos);
+  close(fd);
 }
 
 }  // namespace
