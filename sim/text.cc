@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <time.h>
 
-#include "term/escape.h"
+#include "text/utf8.h"
 
 namespace {
 

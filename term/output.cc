@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "term/escape.h"
+#include "text/utf8.h"
 #include "term/report.h"
 
 namespace {
