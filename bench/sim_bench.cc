@@ -19,9 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sim/passes.h"
-#include "sim/server.h"
-#include "sim/text.h"
+#include "sim/orbit/elements.h"
+#include "sim/orbit/observe.h"
+#include "sim/orbit/passes.h"
+#include "sim/orbit/time_scales.h"
+#include "sim/server/server.h"
 #include "tests/loopback.h"
 #include "tests/reference_elements.h"
 
@@ -43,8 +45,6 @@ const Orbit ORBITS[] = {
     {"GEO", "1 24208U 96044A   06177.04061740 -.00000094  00000-0  10000-3 0  1600",
      "2 24208   3.8536  80.0121 0026640 311.0977  48.3000  1.00778054 36119"},
 };
-
-const Geodetic GREENWICH = {51.4779, -0.0015, 0.046};
 
 Satellite satellite(int index) {
   Satellite s;
@@ -72,8 +72,11 @@ void BM_PassSearch(benchmark::State& state) {
   Satellite s = satellite(static_cast<int>(state.range(0)));
   state.SetLabel(ORBITS[state.range(0)].name);
   long propagations = 0;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(find_passes(s, GREENWICH, s.epoch, s.epoch + 168 * 3600, &propagations));
+  for (auto _ : state) {
+    PassSearch found = find_passes(s, GREENWICH, s.epoch, s.epoch + 168 * 3600);
+    propagations = found.propagations;
+    benchmark::DoNotOptimize(found);
+  }
   state.counters["propagations"] = static_cast<double>(propagations);
 }
 BENCHMARK(BM_PassSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

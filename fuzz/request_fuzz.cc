@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "sim/commands.h"
-#include "sim/text.h"
+#include "protocol/protocol.h"
+#include "sim/answers/command_table.h"
+#include "sim/answers/commands.h"
+#include "sim/orbit/elements.h"
+#include "sim/orbit/time_scales.h"
 #include "tests/wait.h"
 
 extern const char BUNDLED_CATALOGUE[];
@@ -28,7 +31,7 @@ namespace {
 const World& world() {
   static World w = [] {
     World made;
-    made.station = {51.4779, -0.0015, 0.046};
+    made.station = GREENWICH;
     std::string error;
     parse_catalogue(BUNDLED_CATALOGUE, "bundled", &made.satellites, &error);
     return made;

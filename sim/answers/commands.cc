@@ -1,0 +1,115 @@
+// Requests are read once into a job, by the command table; the answer is
+// then made line by line.
+
+#include "sim/answers/commands.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "protocol/protocol.h"
+#include "sim/answers/command_table.h"
+#include "sim/answers/lines.h"
+#include "sim/answers/words.h"
+#include "sim/orbit/time_scales.h"
+
+namespace {
+
+/// The times of an answer must stay within the simulated years.
+bool within_time(double last, std::string* error) {
+  if (last <= LAST_TIME)
+    return true;
+  *error = "the answer would reach past " + format_time(LAST_TIME) +
+           ", the end of the simulated time";
+  return false;
+}
+
+/// Reads the command's arguments into job; false with error when one is wrong.
+bool read_arguments(const Command& c, const std::vector<std::string>& words, Job* job,
+                    std::string* error) {
+  long* values[] = {&job->count, &job->step};
+  size_t at = first_argument_at(c);
+  for (size_t i = 0; i < c.argument_count; ++i) {
+    const Argument& a = c.arguments[i];
+    if (!whole_number(words, at + i, a.fallback, a.low, a.high, a.name, values[i], error))
+      return false;
+  }
+  job->track = c.line == nullptr;
+  return c.last_time == nullptr || within_time(c.last_time(*job), error);
+}
+
+/// Reads the words into job; false with error when they make no command.
+bool read_command(const World& world, const std::string& command,
+                  const std::vector<std::string>& words, Job* job, std::string* error) {
+  if (words.empty()) {
+    *error = "empty command; send HELP for the list";
+    return false;
+  }
+  job->command = find_command(words);
+  // A streamed command must be framed as one: its text begins with its verb.
+  // " ZENOTAR LIST" is framed as a single answer, and is no command.
+  if (job->command < 0 || is_streamed_command(command_at(job->command).verb) != job->streamed) {
+    *error = "unknown command \"" + excerpt(command) + "\"; send HELP for the list";
+    return false;
+  }
+  const Command& c = command_at(job->command);
+  if (c.satellite_at != 0) {
+    if (words.size() <= c.satellite_at) {
+      *error = "which satellite? send HELP for the arguments";
+      return false;
+    }
+    job->satellite = find_satellite(world.satellites, words[c.satellite_at], error);
+    if (job->satellite < 0)
+      return false;
+  }
+  if (words.size() > first_argument_at(c) + c.argument_count) {
+    *error = "too many arguments; send HELP for the arguments";
+    return false;
+  }
+  return read_arguments(c, words, job, error);
+}
+
+/// Makes the job's next line; false when its lines are over.
+bool next_line(const World& world, Job* job, std::string* line) {
+  if (job->command < 0) {
+    *line = job->error;
+    return job->next == 0;
+  }
+  return !job->failed && command_at(job->command).line(world, job, line);
+}
+
+}  // namespace
+
+Job start_job(const World& world, const char* data, size_t size, double now) {
+  std::string command(data, strnlen(data, size));
+  Job job;
+  job.streamed = is_streamed_command(command);
+  job.start = floor(now);
+  if (!(now >= FIRST_TIME && now <= LAST_TIME)) {
+    job.error = "the simulated clock has left " + format_time(FIRST_TIME) + " to " +
+                format_time(LAST_TIME);
+  } else if (read_command(world, command, split_words(command), &job, &job.error)) {
+    return job;
+  }
+  job.command = -1;
+  job.track = false;
+  job.error = error_line(job.error, job.streamed);
+  return job;
+}
+
+void continue_job(const World& world, Job* job, size_t max_datagrams,
+                  std::vector<std::string>* out) {
+  for (; !job->done && max_datagrams > 0; --max_datagrams) {
+    std::string line;
+    if (next_line(world, job, &line)) {
+      if (line.size() > MAX_DATAGRAM)
+        line.resize(MAX_DATAGRAM);
+      out->push_back(line);
+      ++job->next;
+      job->done = !job->streamed;
+      continue;
+    }
+    if (job->streamed)
+      out->push_back(end_mark());
+    job->done = true;
+  }
+}

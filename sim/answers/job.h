@@ -1,0 +1,38 @@
+// What an answer is made from: the world it describes and the request being
+// answered, with how far its answer has got.
+#ifndef ZENOTAR_SIM_ANSWERS_JOB_H_
+#define ZENOTAR_SIM_ANSWERS_JOB_H_
+
+#include <string>
+#include <vector>
+
+#include "sim/orbit/frames.h"
+#include "sim/orbit/satellite.h"
+
+/// What the simulator knows: its catalogue and its ground station.
+struct World {
+  std::vector<Satellite> satellites;
+  Geodetic station;
+};
+
+/// One request being answered, and how far its answer has got.
+struct Job {
+  bool streamed = false;  ///< framed as a stream: the end mark comes last
+  int command = -1;       ///< in the command table; -1: the answer is error
+  std::string error;      ///< the one line of an error answer
+  int satellite = -1;
+  long count = 0;  ///< lines, or seconds of a track, or hours of passes
+  long step = 0;   ///< seconds between two lines
+  long next = 0;   ///< lines made so far
+  double start = 0;    ///< simulated Unix time of the first line
+  std::vector<std::string> lines;  ///< lines made ahead, last first
+  bool track = false;  ///< a live track, which the server paces
+  bool failed = false; ///< an ERROR line ended the answer early
+  bool done = false;   ///< every datagram has been made
+};
+
+/// Makes the job's next line into *line; false when the answer has no more.
+/// An ERROR line sets job->failed and is the last one.
+using LineMaker = bool (*)(const World& world, Job* job, std::string* line);
+
+#endif  // ZENOTAR_SIM_ANSWERS_JOB_H_

@@ -1,0 +1,120 @@
+// Answer lines. Values are rounded as they are shown, and a value that shows
+// as zero shows without its minus sign.
+
+#include "sim/answers/lines.h"
+
+#include <math.h>
+#include <stdio.h>
+
+#include "protocol/protocol.h"
+#include "sim/orbit/time_scales.h"
+
+namespace {
+
+/// Rounds away the minus sign of a value that prints as zero.
+double tidy(double value, double unit) {
+  return fabs(value) < unit / 2 ? 0.0 : value;
+}
+
+/// A one-word name for what SGP4 says of a satellite, for ZENOTAR LIST.
+const char* state_word(Sgp4Error error) {
+  switch (error) {
+    case SGP4_OK:
+      return "ok";
+    case SGP4_DECAYED:
+      return "decayed";
+    case SGP4_BAD_ECCENTRICITY:
+    case SGP4_BAD_PERTURBED_ECCENTRICITY:
+      return "bad_eccentricity";
+    case SGP4_BAD_MEAN_MOTION:
+      return "bad_mean_motion";
+    case SGP4_NEGATIVE_SEMI_LATUS_RECTUM:
+      return "bad_semi_latus_rectum";
+  }
+  return "error";
+}
+
+/// A pass's times are shown to the nearest second.
+std::string event_time(double t) {
+  return format_time(floor(t + 0.5));
+}
+
+/// One pass line; starts and ends at the window's edges say so.
+std::string pass_line(const Pass& pass) {
+  char text[256];
+  snprintf(text, sizeof text, "%s=%s max=%s max_el=%.1f",
+           pass.cut_at_start ? "up_at_start" : "rise", event_time(pass.rise).c_str(),
+           event_time(pass.top).c_str(), pass.top_el);
+  std::string line = text;
+  if (pass.cut_at_start && pass.cut_at_end) {
+    snprintf(text, sizeof text, " min=%s min_el=%.1f", event_time(pass.bottom).c_str(),
+             pass.bottom_el);
+    line += text;
+  }
+  return line + (pass.cut_at_end ? " up_at_end=" : " set=") + event_time(pass.set) + "\n";
+}
+
+}  // namespace
+
+std::string error_line(const std::string& why, bool streamed) {
+  return "ERROR " + why + (streamed ? "\n" : "");
+}
+
+std::string propagation_error_line(int catalog, Sgp4Error error, double time) {
+  return error_line(std::to_string(catalog) + ": " + sgp4_error_text(error) + " at " +
+                        format_time(time), true);
+}
+
+std::string end_mark() {
+  return std::string(1, STREAM_END_MARK);
+}
+
+std::string version_text() {
+  return "ZENOTAR simulator zenotar-sim " ZENOTAR_VERSION;
+}
+
+std::string station_line(Geodetic station) {
+  char text[120];
+  snprintf(text, sizeof text, "lat=%.4f lon=%.4f alt=%.0f\n", station.lat, station.lon,
+           station.alt * 1000);
+  return text;
+}
+
+std::string position_line(const Position& p, int catalog) {
+  char line[200];
+  snprintf(line, sizeof line,
+           "time=%s sat=%d lat=%.2f lon=%.2f alt=%.1f az=%.1f el=%.1f range=%.1f\n",
+           format_time(p.time).c_str(), catalog, tidy(p.point.lat, 0.01), tidy(p.point.lon, 0.01),
+           p.point.alt, p.look.az >= 359.95 ? 0.0 : p.look.az, tidy(p.look.el, 0.1), p.look.range);
+  return line;
+}
+
+std::string state_line(double time, int catalog, const StateVector& v) {
+  char text[320];
+  snprintf(text, sizeof text,
+           "time=%s sat=%d x=%.6f y=%.6f z=%.6f vx=%.9f vy=%.9f vz=%.9f\n",
+           format_time(time).c_str(), catalog, v.r[0], v.r[1], v.r[2], v.v[0], v.v[1], v.v[2]);
+  return text;
+}
+
+std::string list_line(const Satellite& s, double time, Sgp4Error state) {
+  char text[200];
+  snprintf(text, sizeof text, "sat=%d age=%.1f state=%s name=%s\n", s.catalog,
+           tidy((time - s.epoch) / 86400.0, 0.1), state_word(state), s.name.c_str());
+  return text;
+}
+
+std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours) {
+  std::vector<std::string> lines;
+  for (const Pass& pass : search.passes)
+    lines.push_back(pass_line(pass));
+  if (search.gave_up)
+    lines.push_back(error_line(std::to_string(catalog) + ": the pass search gave up at " +
+                                   format_time(search.gave_up_at) + "; ask for fewer hours", true));
+  if (search.error != SGP4_OK)
+    lines.push_back(propagation_error_line(catalog, search.error, search.error_time));
+  if (lines.empty())
+    lines.push_back("no passes over the station in the next " + std::to_string(hours) +
+                    " hours\n");
+  return lines;
+}

@@ -1,0 +1,42 @@
+// Every line the simulator answers with, made from values: the one place
+// where the answer language's fields, units and errors are written.
+#ifndef ZENOTAR_SIM_ANSWERS_LINES_H_
+#define ZENOTAR_SIM_ANSWERS_LINES_H_
+
+#include <string>
+#include <vector>
+
+#include "sim/orbit/observe.h"
+#include "sim/orbit/passes.h"
+
+/// "ERROR why": a single answer, or with its newline a stream's line.
+std::string error_line(const std::string& why, bool streamed);
+
+/// The line that ends an answer where SGP4 gives no position at time:
+/// "ERROR <catalogue number>: <reason> at <time>".
+std::string propagation_error_line(int catalog, Sgp4Error error, double time);
+
+/// The datagram that ends a streamed answer.
+std::string end_mark();
+
+/// The server's name and version.
+std::string version_text();
+
+/// The ground station: latitude and longitude in degrees, altitude in metres.
+std::string station_line(Geodetic station);
+
+/// One position line: time, satellite, sub-satellite point and look angles.
+std::string position_line(const Position& p, int catalog);
+
+/// One state line: time, satellite, TEME position (km) and velocity (km/s).
+std::string state_line(double time, int catalog, const StateVector& state);
+
+/// One catalogue line: number, age of the elements at time in days, what
+/// SGP4 says of it then, and its name.
+std::string list_line(const Satellite& satellite, double time, Sgp4Error state);
+
+/// The lines of a pass search, in order, with its ERROR line last where it
+/// stopped early; the line that says so where there is no pass in hours.
+std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours);
+
+#endif  // ZENOTAR_SIM_ANSWERS_LINES_H_

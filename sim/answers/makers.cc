@@ -1,0 +1,102 @@
+// Answer makers. Each is called once per line; positions go through SGP4 and
+// are never shown where it gives none.
+
+#include "sim/answers/makers.h"
+
+#include "sim/answers/lines.h"
+#include "sim/orbit/observe.h"
+#include "sim/orbit/passes.h"
+#include "sim/orbit/time_scales.h"
+
+namespace {
+
+/// True once for an answer of one line.
+bool first(const Job* job) {
+  return job->next == 0;
+}
+
+/// The time of the job's next line, or false when it has made them all.
+bool next_time(const Job* job, double* time) {
+  if (job->failed || job->next >= job->count)
+    return false;
+  *time = job->start + static_cast<double>(job->next) * static_cast<double>(job->step);
+  return true;
+}
+
+const Satellite& satellite_of(const World& world, int satellite) {
+  return world.satellites[static_cast<size_t>(satellite)];
+}
+
+}  // namespace
+
+bool track_line(const World& world, int satellite, double time, std::string* line) {
+  const Satellite& s = satellite_of(world, satellite);
+  Position p;
+  Sgp4Error error = locate(s, world.station, time, &p);
+  *line = error == SGP4_OK ? position_line(p, s.catalog)
+                           : propagation_error_line(s.catalog, error, time);
+  return error == SGP4_OK;
+}
+
+bool version_answer(const World&, Job* job, std::string* line) {
+  *line = version_text();
+  return first(job);
+}
+
+bool time_answer(const World&, Job* job, std::string* line) {
+  *line = format_time(job->start);
+  return first(job);
+}
+
+bool station_answer(const World& world, Job* job, std::string* line) {
+  *line = station_line(world.station);
+  return first(job);
+}
+
+bool list_answer(const World& world, Job* job, std::string* line) {
+  if (job->next >= static_cast<long>(world.satellites.size()))
+    return false;
+  const Satellite& s = satellite_of(world, static_cast<int>(job->next));
+  Position p;
+  *line = list_line(s, job->start, locate(s, world.station, job->start, &p));
+  return true;
+}
+
+bool positions_answer(const World& world, Job* job, std::string* line) {
+  double time;
+  if (!next_time(job, &time))
+    return false;
+  job->failed = !track_line(world, job->satellite, time, line);
+  return true;
+}
+
+bool states_answer(const World& world, Job* job, std::string* line) {
+  double time;
+  if (!next_time(job, &time))
+    return false;
+  const Satellite& s = satellite_of(world, job->satellite);
+  Position p;
+  StateVector v;
+  Sgp4Error error = locate(s, world.station, time, &p, &v);
+  job->failed = error != SGP4_OK;
+  *line = job->failed ? propagation_error_line(s.catalog, error, time)
+                      : state_line(time, s.catalog, v);
+  return true;
+}
+
+bool passes_answer(const World& world, Job* job, std::string* line) {
+  // The search runs whole at the first line (it is cheap); the lines wait in
+  // job->lines, last first.
+  if (job->next == 0 && job->lines.empty()) {
+    const Satellite& s = satellite_of(world, job->satellite);
+    double end = job->start + static_cast<double>(job->count) * 3600;
+    job->lines = pass_lines(s.catalog, find_passes(s, world.station, job->start, end), job->count);
+    std::vector<std::string> reversed(job->lines.rbegin(), job->lines.rend());
+    job->lines.swap(reversed);
+  }
+  if (job->lines.empty())
+    return false;
+  *line = job->lines.back();
+  job->lines.pop_back();
+  return true;
+}

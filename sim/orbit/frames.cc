@@ -1,0 +1,64 @@
+// Frames and look angles. The Earth-fixed frame is TEME turned by the mean
+// sidereal time (polar motion neglected); geodetic coordinates use WGS-84.
+
+#include "sim/orbit/frames.h"
+
+#include <math.h>
+
+#include "sim/orbit/constants.h"
+#include "sim/orbit/time_scales.h"
+
+Vec3 teme_to_ecef(Vec3 teme, double time) {
+  double theta = gmst(time);
+  double c = cos(theta), s = sin(theta);
+  return {c * teme.x + s * teme.y, -s * teme.x + c * teme.y, teme.z};
+}
+
+Vec3 teme_velocity_to_ecef(Vec3 v, Vec3 ecef, double time) {
+  double theta = gmst(time);
+  double c = cos(theta), s = sin(theta);
+  return {c * v.x + s * v.y + EARTH_ROTATION * ecef.y, -s * v.x + c * v.y - EARTH_ROTATION * ecef.x,
+          v.z};
+}
+
+Geodetic ecef_to_geodetic(Vec3 p) {
+  double lon = atan2(p.y, p.x);
+  double rho = sqrt(p.x * p.x + p.y * p.y);
+  double lat = atan2(p.z, rho * (1 - WGS84_E2));
+  double n = WGS84_A;
+  for (int i = 0; i < 10; ++i) {
+    double sl = sin(lat);
+    n = WGS84_A / sqrt(1 - WGS84_E2 * sl * sl);
+    lat = atan2(p.z + n * WGS84_E2 * sl, rho);
+  }
+  double sl = sin(lat), cl = cos(lat);
+  n = WGS84_A / sqrt(1 - WGS84_E2 * sl * sl);
+  double alt = fabs(cl) > 1e-9 ? rho / cl - n : fabs(p.z) - n * (1 - WGS84_E2);
+  return {lat / DEG, lon / DEG, alt};
+}
+
+Vec3 geodetic_to_ecef(Geodetic g) {
+  double lat = g.lat * DEG, lon = g.lon * DEG;
+  double sl = sin(lat), cl = cos(lat);
+  double n = WGS84_A / sqrt(1 - WGS84_E2 * sl * sl);
+  return {(n + g.alt) * cl * cos(lon), (n + g.alt) * cl * sin(lon),
+          (n * (1 - WGS84_E2) + g.alt) * sl};
+}
+
+LookAngles look_angles(Geodetic station, Vec3 ecef) {
+  Vec3 origin = geodetic_to_ecef(station);
+  double dx = ecef.x - origin.x, dy = ecef.y - origin.y, dz = ecef.z - origin.z;
+  double lat = station.lat * DEG, lon = station.lon * DEG;
+  double sl = sin(lat), cl = cos(lat), so = sin(lon), co = cos(lon);
+  double east = -so * dx + co * dy;
+  double north = -sl * co * dx - sl * so * dy + cl * dz;
+  double up = cl * co * dx + cl * so * dy + sl * dz;
+  double range = sqrt(dx * dx + dy * dy + dz * dz);
+  double az = fmod(atan2(east, north) / DEG + 360, 360);  // from 0 up to, not including, 360
+  return {az, asin(up / range) / DEG, range};
+}
+
+bool below_ground(Vec3 p) {
+  const double b2 = WGS84_A * WGS84_A * (1 - WGS84_E2);
+  return !((p.x * p.x + p.y * p.y) / (WGS84_A * WGS84_A) + p.z * p.z / b2 >= 1);
+}

@@ -1,0 +1,27 @@
+// A satellite seen from the ground at one time: where it is over the Earth
+// and where it appears from a station.
+#ifndef ZENOTAR_SIM_ORBIT_OBSERVE_H_
+#define ZENOTAR_SIM_ORBIT_OBSERVE_H_
+
+#include "sim/orbit/frames.h"
+#include "sim/orbit/satellite.h"
+
+/// Everything shown for one satellite at one time.
+struct Position {
+  double time;  ///< Unix seconds
+  Vec3 ecef;    ///< km
+  Geodetic point;
+  LookAngles look;
+};
+
+/// The satellite's Earth-fixed position and velocity at time; SGP4_DECAYED
+/// also where it would lie below the ground.
+Sgp4Error earth_fixed_state(const Satellite& satellite, double time, Vec3* ecef, Vec3* velocity);
+
+/// The sub-satellite point and the station's view at time, and the TEME
+/// state where state is given; SGP4_DECAYED also where the point would lie
+/// below the WGS-84 ellipsoid.
+Sgp4Error locate(const Satellite& satellite, Geodetic station, double time, Position* position,
+                 StateVector* state = nullptr);
+
+#endif  // ZENOTAR_SIM_ORBIT_OBSERVE_H_

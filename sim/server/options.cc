@@ -1,0 +1,108 @@
+// The simulator's command line: every value is checked, and a bad one is
+// refused with the option, the value and the rule it breaks.
+
+#include "sim/server/options.h"
+
+#include <errno.h>
+#include <getopt.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "text/shown.h"
+
+namespace {
+
+constexpr char USAGE[] =
+    "usage: zenotar-sim [--port N] [--tle FILE] [--time 2008-09-20T12:25:40Z|now]\n"
+    "                   [--station LAT,LON,ALT_M] [--help] [--version]\n"
+    "Answers ZENOTAR commands over UDP on 127.0.0.1.\n"
+    "  --port N        listen on port N (0: any free port; default: the services\n"
+    "                  database's port of zenotar/udp)\n"
+    "  --tle FILE      load these element sets instead of the bundled ones\n"
+    "  --time T        start the simulated UTC clock at T, or now (default: the\n"
+    "                  newest epoch of the loaded elements); it runs at real speed\n"
+    "  --station L,L,A ground station latitude, longitude (degrees) and altitude\n"
+    "                  (metres); default 51.4779,-0.0015,46 (Greenwich)\n"
+    "  --version       print the version and exit\n"
+    "Send HELP to the server for its commands.\n";
+
+int parse_port(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long port = strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || port < 0 || port > 65535)
+    bad_value("port", text, "not a port number (0 to 65535)");
+  return static_cast<int>(port);
+}
+
+Geodetic parse_station(const char* text) {
+  Geodetic g;
+  int consumed = 0;
+  if (sscanf(text, "%lf,%lf,%lf%n", &g.lat, &g.lon, &g.alt, &consumed) != 3 ||
+      text[consumed] != '\0' || !isfinite(g.lat) || !isfinite(g.lon) || !isfinite(g.alt))
+    bad_value("station", text, "not LAT,LON,ALT_M (degrees, degrees, metres; e.g. 51.4779,-0.0015,46)");
+  const struct {
+    const char* what;
+    double value, low, high;
+  } ranges[] = {{"latitude", g.lat, -90, 90}, {"longitude", g.lon, -180, 180},
+                {"altitude", g.alt, -500, 100000}};
+  for (const auto& r : ranges) {
+    if (r.value < r.low || r.value > r.high)
+      bad_value("station", text, std::string(r.what) + " " + format_number(r.value) +
+                                     " is out of range (" + format_number(r.low) + " to " +
+                                     format_number(r.high) + ")");
+  }
+  g.alt /= 1000;
+  return g;
+}
+
+}  // namespace
+
+[[noreturn]] void fail(const std::string& message) {
+  fprintf(stderr, "zenotar-sim: %s\n", message.c_str());
+  exit(2);
+}
+
+[[noreturn]] void bad_value(const char* option, const char* value, const std::string& rule) {
+  fail(std::string("--") + option + " \"" + printable_excerpt(value, 64, true) + "\": " + rule);
+}
+
+Options parse_options(int argc, char** argv) {
+  const option longs[] = {{"port", required_argument, nullptr, 'p'},
+                          {"tle", required_argument, nullptr, 't'},
+                          {"time", required_argument, nullptr, 'c'},
+                          {"station", required_argument, nullptr, 's'},
+                          {"help", no_argument, nullptr, 'h'},
+                          {"version", no_argument, nullptr, 'v'},
+                          {nullptr, 0, nullptr, 0}};
+  Options options;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":h", longs, nullptr)) != -1) {
+    if (c == 'h') {
+      fputs(USAGE, stdout);
+      exit(0);
+    }
+    if (c == 'v') {
+      printf("zenotar-sim %s\n", ZENOTAR_VERSION);
+      exit(0);
+    }
+    if (c == 'p')
+      options.port = parse_port(optarg);
+    else if (c == 't')
+      options.tle_file = optarg;
+    else if (c == 'c')
+      options.time = optarg;
+    else if (c == 's')
+      options.station = parse_station(optarg);
+    else if (c == ':')
+      fail("option " + printable_excerpt(argv[optind - 1], 64, true) + " needs a value\n" + USAGE);
+    else
+      fail("unknown option: " + printable_excerpt(argv[optind - 1], 64, true) + "\n" + USAGE);
+  }
+  if (optind < argc)
+    fail("unexpected argument: " + printable_excerpt(argv[optind], 64, true) + "\n" + USAGE);
+  return options;
+}
+
