@@ -20,7 +20,7 @@
 #include "protocol/protocol.h"
 #include "sim/answers/command_table.h"
 #include "sim/answers/commands.h"
-#include "sim/orbit/elements.h"
+#include "sim/orbit/catalogue.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/wait.h"
 

@@ -12,15 +12,24 @@
       "rise T", "max T EL", "set T" (T in Unix seconds), found from SGP4
       positions in TEME turned by the IAU-1982 sidereal time, elevations
       seen from the WGS-84 station, sampled every 10 s and refined
+  sgp4_reference.py state LINE1 LINE2 UNIX...
+      "UNIX ERROR X Y Z VX VY VZ" at each whole Unix second, in TEME (km, km/s)
+  sgp4_reference.py omm FILE.csv
+      each set of an OMM CSV file as python3-sgp4's reader makes it: "NUMBER
+      JD FRACTION BSTAR ECCO ARGPO INCLO MO NO NODEO" (radians, per minute)
+  sgp4_reference.py omm-json FILE.csv / omm-kvn FILE.csv
+      the same sets written as OMM JSON, or as KVN
 
 Test data and an oracle only: nothing of the product uses it.
 """
 
+import json
 import math
 import os
 import sys
 
 import sgp4
+from sgp4 import omm
 from sgp4.api import WGS72, Satrec
 
 DATA = os.path.dirname(sgp4.__file__)
@@ -154,6 +163,45 @@ def passes(one, two, lat, lon, alt, start, end):
         t = nxt
 
 
+def state(one, two, times):
+    sat = Satrec.twoline2rv(one, two)
+    for unix in times:
+        whole = int(unix)
+        error, r, v = sat.sgp4(2440587.5 + whole // 86400, (whole % 86400) / 86400.0)
+        print(whole, error, *map(repr, list(r) + list(v)))
+
+
+def omm_rows(path):
+    with open(path) as f:
+        return list(omm.parse_csv(f))
+
+
+def omm_sets(path):
+    for fields in omm_rows(path):
+        sat = Satrec()
+        omm.initialize(sat, fields)
+        print(sat.satnum, *map(repr, [sat.jdsatepoch, sat.jdsatepochF, sat.bstar, sat.ecco,
+                                      sat.argpo, sat.inclo, sat.mo, sat.no_kozai, sat.nodeo]))
+
+
+TEXT_KEYS = {"OBJECT_NAME", "OBJECT_ID", "EPOCH", "CLASSIFICATION_TYPE"}
+
+
+def omm_json(path):
+    def number(text):
+        return int(text) if text.lstrip("-").isdigit() else float(text)
+    rows = [{key: value if key in TEXT_KEYS else number(value) for key, value in row.items()}
+            for row in omm_rows(path)]
+    print(json.dumps(rows, indent=1))
+
+
+def omm_kvn(path):
+    for row in omm_rows(path):
+        print("CCSDS_OMM_VERS = 2.0")
+        for key, value in row.items():
+            print(key, "=", value)
+
+
 def main(argv):
     if argv[1:2] == ["data-dir"]:
         print(DATA)
@@ -161,6 +209,14 @@ def main(argv):
         verification_errors()
     elif argv[1:2] == ["passes"] and len(argv) == 9:
         passes(argv[2], argv[3], *map(float, argv[4:9]))
+    elif argv[1:2] == ["state"] and len(argv) >= 5:
+        state(argv[2], argv[3], map(float, argv[4:]))
+    elif argv[1:2] == ["omm"] and len(argv) == 3:
+        omm_sets(argv[2])
+    elif argv[1:2] == ["omm-json"] and len(argv) == 3:
+        omm_json(argv[2])
+    elif argv[1:2] == ["omm-kvn"] and len(argv) == 3:
+        omm_kvn(argv[2])
     else:
         sys.exit(__doc__)
 

@@ -74,9 +74,11 @@ TEST(Sim, BadStartsSayWhy) {
   std::string directory = "/tmp";
   const std::string usage_tail = "usage: zenotar-sim";
   const BadStart cases[] = {
-      {"bad checksum", {"--port", "0", "--tle", bad_tle}, "zenotar-sim: " + bad_tle + ":3: bad checksum\n"},
+      {"bad checksum, the only set", {"--port", "0", "--tle", bad_tle},
+       "zenotar-sim: " + bad_tle + ":3: bad checksum\nzenotar-sim: " + bad_tle + ": no usable element set\n"},
       {"epoch day of 9e307", {"--port", "0", "--tle", huge_epoch},
-       "zenotar-sim: " + huge_epoch + ":2: unreadable epoch\n"},
+       "zenotar-sim: " + huge_epoch + ":2: unreadable epoch\nzenotar-sim: " + huge_epoch +
+           ": no usable element set\n"},
       {"missing file", {"--port", "0", "--tle", "/no/such.tle"},
        "zenotar-sim: can't read /no/such.tle: No such file or directory\n"},
       {"a directory", {"--port", "0", "--tle", directory}, "zenotar-sim: --tle \"/tmp\": is a directory\n"},

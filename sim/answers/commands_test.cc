@@ -10,7 +10,7 @@
 
 #include "protocol/protocol.h"
 #include "sim/answers/lines.h"
-#include "sim/orbit/elements.h"
+#include "sim/orbit/catalogue.h"
 #include "sim/orbit/passes.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/reference_elements.h"

@@ -1,4 +1,6 @@
 #include "sim/orbit/elements.h"
+
+#include "sim/orbit/catalogue.h"
 #include "tests/reference_elements.h"
 
 #include <math.h>
@@ -87,11 +89,17 @@ TEST(Tle, ElementsOutsideTheirRangesAreRefusedWithTheirLine) {
        "argument of perigee -30.536 is out of range (0 to 360, not included)"},
       {"mean anomaly inf", ONE, edited(TWO, 44, "     inf"), "unreadable orbital element"},
       {"mean motion 0", ONE, edited(TWO, 53, " 0.00000000"),
-       "mean motion 0 is out of range (1e-12 to 17.04364172, not included)"},
+       "mean motion 0 is out of range (0.05 to 17.04364172, not included)"},
+      {"mean motion of an orbit beyond the Moon", ONE, edited(TWO, 53, " 0.04999999"),
+       "mean motion 0.04999999 is out of range (0.05 to 17.04364172, not included)"},
+      {"ephemeris type 4, SGP4-XP", edited(ONE, 63, "4"), TWO,
+       "ephemeris type 4 (SGP4-XP): SGP4 would give a wrong position"},
       {"mean motion of an orbit inside the Earth", ONE, edited(TWO, 53, "17.10000000"),
-       "mean motion 17.1 is out of range (1e-12 to 17.04364172, not included)"},
+       "mean motion 17.1 is out of range (0.05 to 17.04364172, not included)"},
       {"catalogue numbers differ", ONE, edited(TWO, 3, "25545"),
-       "catalogue numbers of the two lines differ or are unreadable"},
+       "catalogue numbers of the two lines differ (25544 and 25545)"},
+      {"catalogue number with a lower-case letter", edited(ONE, 3, "a5544"), edited(TWO, 3, "a5544"),
+       "unreadable catalogue number (five digits, or a capital letter and four)"},
   };
   for (const BadSet& c : cases) {
     SCOPED_TRACE(c.name);

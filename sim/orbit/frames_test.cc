@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/orbit/elements.h"
+#include "sim/orbit/catalogue.h"
 #include "sim/orbit/observe.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/reference_elements.h"

@@ -20,8 +20,12 @@ struct ResonanceTable {
 struct Satellite {
   std::string name;
   std::string key, first_key;  ///< the name, and its first word, as looked up
-  int catalog = 0;
+  std::string designator_key;  ///< the designator in parentheses, as looked up
+  int catalog = 0;  ///< up to 9 digits
+  std::string intl;  ///< the international designator, short form: 98067A
   double epoch = 0;  ///< Unix seconds, UTC
+  long epoch_day = 0;  ///< the epoch exactly: its day from 1970-01-01,
+  double epoch_second = 0;  ///< and the seconds into it
   Sgp4Model model;
   Sgp4Error init_error = SGP4_OK;  ///< what SGP4 says of the elements at epoch
   mutable ResonanceTable resonance;  ///< filled by satellite_state only
@@ -31,15 +35,16 @@ struct Satellite {
 std::string lookup_key(const std::string& name);
 
 /// Gives the satellite its name and the keys it is looked up by: upper
-/// case, '_' for a blank, the whole name and its first word.
+/// case, '_' for a blank, the whole name, its first word and the designator
+/// in parentheses (AO-73 in "FUNCUBE-1 (AO-73)").
 void name_satellite(Satellite* satellite, const std::string& name);
+
+/// Minutes from the satellite's epoch to Unix time, without the rounding of
+/// a large number: the epoch's day and its seconds are taken apart.
+double minutes_since_epoch(const Satellite& satellite, double time);
 
 /// The satellite's TEME state at Unix time; the integrator of a resonant
 /// deep-space orbit starts from the satellite's nearest saved state.
 Sgp4Error satellite_state(const Satellite& satellite, double time, StateVector* state);
-
-/// Integrates every resonant orbit to time once, so that no request has to
-/// integrate from epoch.
-void prepare_resonances(const std::vector<Satellite>& satellites, double time);
 
 #endif  // ZENOTAR_SIM_ORBIT_SATELLITE_H_

@@ -69,10 +69,18 @@ std::vector<VerificationSet> read_verification_set() {
   return sets;
 }
 
+/// The set as SGP4 takes it, without the reader's ranges: some sets of the
+/// verification file are there to make SGP4 fail.
 Satellite element_set(const VerificationSet& set) {
   Satellite s;
+  ElementValues values;
   std::string reason;
-  EXPECT_TRUE(parse_element_set(set.one, set.two, &s, &reason)) << set.one << ": " << reason;
+  EXPECT_TRUE(tle_values(set.one, set.two, &values, &reason)) << set.one << ": " << reason;
+  s.catalog = static_cast<int>(values.catalog);
+  s.epoch_day = values.epoch_day;
+  s.epoch_second = values.epoch_second;
+  s.epoch = static_cast<double>(values.epoch_day) * 86400 + values.epoch_second;
+  s.init_error = sgp4_init(mean_elements(values), &s.model);
   return s;
 }
 
@@ -142,7 +150,7 @@ TEST(Sgp4, SavedIntegratorStatesGiveTheSameStateAsIntegratingFromEpoch) {
       StateVector saved, fresh;
       ResonanceCache from_epoch;
       Sgp4Error error = satellite_state(s, time, &saved);
-      ASSERT_EQ(error, sgp4_propagate(s.model, (time - s.epoch) / 60.0, &fresh, &from_epoch));
+      ASSERT_EQ(error, sgp4_propagate(s.model, minutes_since_epoch(s, time), &fresh, &from_epoch));
       for (int i = 0; error == SGP4_OK && i < 3; ++i) {
         EXPECT_EQ(saved.r[i], fresh.r[i]);
         EXPECT_EQ(saved.v[i], fresh.v[i]);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 
@@ -36,11 +37,13 @@ int default_port() {
 
 int main(int argc, char** argv) {
   Options options = parse_options(argc, argv);
-  World world = load_world(options);
-  double start = start_time(options, world);
-  // Resonant deep-space orbits integrate from epoch once, here, not in a request.
-  prepare_resonances(world.satellites, start);
   int port = options.port >= 0 ? options.port : default_port();
+  World world;
+  std::string error;
+  if (!load_world(options, stderr, &world, &error))
+    fail(error);
+  std::string why;
+  double start = start_time(options, world, static_cast<double>(time(nullptr)), &why);
   int fd = open_server_socket(port);
   if (fd < 0)
     fail("can't listen on 127.0.0.1:" + std::to_string(port) + "/udp: " + strerror(errno));
@@ -56,8 +59,8 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   SimClock clock = start_clock(start);
-  printf("zenotar-sim: listening on 127.0.0.1:%d/udp, %zu satellites, clock %s\n",
-         bound_port(fd), world.satellites.size(), format_time(start).c_str());
+  printf("zenotar-sim: listening on 127.0.0.1:%d/udp, %zu satellites, clock %s%s\n",
+         bound_port(fd), world.satellites.size(), format_time(start).c_str(), why.c_str());
   fflush(stdout);
   serve(fd, world, clock, &stop_requested);
   printf("zenotar-sim: stopped\n");

@@ -9,6 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string.h>
+
+#include "sim/orbit/time_scales.h"
 #include "text/shown.h"
 
 namespace {
@@ -19,9 +22,12 @@ constexpr char USAGE[] =
     "Answers ZENOTAR commands over UDP on 127.0.0.1.\n"
     "  --port N        listen on port N (0: any free port; default: the services\n"
     "                  database's port of zenotar/udp)\n"
-    "  --tle FILE      load these element sets instead of the bundled ones\n"
-    "  --time T        start the simulated UTC clock at T, or now (default: the\n"
-    "                  newest epoch of the loaded elements); it runs at real speed\n"
+    "  --tle FILE      load these element sets instead of the bundled ones: two- or\n"
+    "                  three-line sets, or OMM as CSV, XML, JSON or KVN; give it again\n"
+    "                  for more files; SIGHUP reads them again\n"
+    "  --time T        start the simulated UTC clock at T, or now (default: now where\n"
+    "                  the newest epoch is within 30 days of it, else that epoch);\n"
+    "                  it runs at real speed\n"
     "  --station L,L,A ground station latitude, longitude (degrees) and altitude\n"
     "                  (metres); default 51.4779,-0.0015,46 (Greenwich)\n"
     "  --version       print the version and exit\n"
@@ -55,6 +61,14 @@ Geodetic parse_station(const char* text) {
   }
   g.alt /= 1000;
   return g;
+}
+
+/// Reads --time: a calendar time, or now (NAN).
+double parse_clock(const char* text) {
+  double time = NAN;
+  if (strcmp(text, "now") != 0 && !parse_time(text, &time))
+    bad_value("time", text, "not a calendar time from 1957 to 2100 (e.g. 2008-09-20T12:25:40Z, or now)");
+  return time;
 }
 
 }  // namespace
@@ -91,9 +105,9 @@ Options parse_options(int argc, char** argv) {
     if (c == 'p')
       options.port = parse_port(optarg);
     else if (c == 't')
-      options.tle_file = optarg;
+      options.tle_files.push_back(optarg);
     else if (c == 'c')
-      options.time = optarg;
+      options.time = parse_clock(optarg), options.time_given = true;
     else if (c == 's')
       options.station = parse_station(optarg);
     else if (c == ':')

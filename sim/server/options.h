@@ -3,13 +3,15 @@
 #define ZENOTAR_SIM_SERVER_OPTIONS_H_
 
 #include <string>
+#include <vector>
 
 #include "sim/orbit/frames.h"
 
 struct Options {
   int port = -1;  ///< -1: the services database's port
-  std::string tle_file;
-  std::string time;
+  std::vector<std::string> tle_files;  ///< none: the bundled catalogue
+  bool time_given = false;  ///< --time: the clock starts at time, or now where it is NAN
+  double time = 0;
   Geodetic station = GREENWICH;
 };
 

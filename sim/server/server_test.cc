@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/protocol.h"
-#include "sim/orbit/elements.h"
+#include "sim/orbit/catalogue.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/loopback.h"
 #include "tests/reference_elements.h"
