@@ -14,6 +14,9 @@
 
 namespace {
 
+/// Elements further than this from an answer's first time are said to be stale.
+constexpr double STALE_DAYS = 30;
+
 /// The times of an answer must stay within the simulated years.
 bool within_time(double last, std::string* error) {
   if (last <= LAST_TIME)
@@ -60,6 +63,9 @@ bool read_command(const World& world, const std::string& command,
     job->satellite = find_satellite(world.satellites, words[c.satellite_at], error);
     if (job->satellite < 0)
       return false;
+    const Satellite& s = world.satellites[static_cast<size_t>(job->satellite)];
+    if (fabs(job->start - s.epoch) > STALE_DAYS * 86400)
+      job->warning = stale_warning(s.catalog, s.epoch, job->start);
   }
   if (words.size() > first_argument_at(c) + c.argument_count) {
     *error = "too many arguments; send HELP for the arguments";
@@ -92,12 +98,18 @@ Job start_job(const World& world, const char* data, size_t size, double now) {
   }
   job.command = -1;
   job.track = false;
+  job.warning.clear();
   job.error = error_line(job.error, job.streamed);
   return job;
 }
 
 void continue_job(const World& world, Job* job, size_t max_datagrams,
                   std::vector<std::string>* out) {
+  if (!job->warning.empty() && !job->done && max_datagrams > 0) {
+    out->push_back(job->warning);
+    job->warning.clear();
+    --max_datagrams;
+  }
   for (; !job->done && max_datagrams > 0; --max_datagrams) {
     std::string line;
     if (next_line(world, job, &line)) {

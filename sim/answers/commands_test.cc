@@ -125,8 +125,73 @@ TEST(Commands, SatelliteByNumberOrName) {
                             {"\"NOAA 18\"", "sat=28654"}, {"Noaa_18", "sat=28654"}};
   for (auto& f : found) {
     std::vector<std::string> lines = ask(world, std::string("GET_SAT_POS ") + f[0] + " 1");
-    ASSERT_EQ(lines.size(), 2u) << f[0];
-    EXPECT_NE(lines[0].find(f[1]), std::string::npos) << f[0] << ": " << lines[0];
+    ASSERT_GE(lines.size(), 2u) << f[0];  // a WARNING first where the elements are stale
+    const std::string& position = lines[lines.size() - 2];
+    EXPECT_NE(position.find(f[1]), std::string::npos) << f[0] << ": " << position;
+  }
+}
+
+/// Satellites looked up by their other names, and names several share.
+TEST(Commands, SatellitesByDesignatorsAndSharedNames) {
+  std::string iss = ISS_2008_TLE;
+  std::string one = iss.substr(iss.find("1 25544"), 69), two = iss.substr(iss.find("2 25544"), 69);
+  /// The ISS set under another number (Alpha-5 where it is one) and name.
+  auto copy = [&](const std::string& name, const std::string& number) {
+    std::string a = one, b = two;
+    a.replace(2, 5, number), b.replace(2, 5, number);
+    for (std::string* line : {&a, &b}) {
+      int sum = 0;
+      for (size_t i = 0; i < 68; ++i)
+        sum += (*line)[i] == '-' ? 1 : ((*line)[i] >= '0' && (*line)[i] <= '9' ? (*line)[i] - '0' : 0);
+      (*line)[68] = static_cast<char>('0' + sum % 10);
+    }
+    return name + "\n" + a + "\n" + b + "\n";
+  };
+  World world;
+  world.station = GREENWICH;
+  std::string error;
+  ASSERT_TRUE(parse_catalogue(copy("FUNCUBE-1 (AO-73)", "39444") + copy("TWIN", "40001") +
+                                  copy("TWIN", "40002") + copy("BIG ONE", "A0001"),
+                              "test", &world.satellites, &error)) << error;
+  const char* found[][2] = {{"AO-73", "sat=39444"}, {"ao-73", "sat=39444"}, {"A0001", "sat=100001"},
+                            {"100001", "sat=100001"}, {"1998-067A", ""}, {"98067A", ""}};
+  for (auto& f : found) {
+    std::vector<std::string> lines = ask(world, std::string("GET_SAT_POS ") + f[0] + " 1");
+    ASSERT_FALSE(lines.empty());
+    if (*f[1] == '\0')  // every copy has the ISS's designator
+      EXPECT_EQ(lines[0], std::string("ERROR \"") + f[0] +
+                              "\" could be any of 39444, 40001, 40002, 100001; ask by number\n");
+    else
+      EXPECT_NE(lines[0].find(f[1]), std::string::npos) << f[0] << ": " << lines[0];
+  }
+  EXPECT_EQ(ask(world, "GET_SAT_POS TWIN 1")[0], "ERROR \"TWIN\" could be any of 40001, 40002; ask by number\n");
+}
+
+TEST(Commands, StaleElementsAreSaidFirst) {
+  World world = test_world();
+  // NOAA 19's elements are of 2024-12-28; the ISS's of 2008-09-20.
+  const struct {
+    const char* request;
+    const char* now;
+    const char* warning;  ///< "" where there is none
+  } cases[] = {
+      {"GET_SAT_POS ISS 2", "2008-10-20T12:25:40Z", ""},
+      {"GET_SAT_POS ISS 2", "2008-10-21T12:25:40Z",
+       "WARNING 25544: elements are 30 days from 2008-10-21T12:25:40Z; positions may be off by many km\n"},
+      {"ZENOTAR STATE ISS 2", "2008-01-01T00:00:00Z",
+       "WARNING 25544: elements are 263 days from 2008-01-01T00:00:00Z; positions may be off by many km\n"},
+      {"ZENOTAR PASSES NOAA_19 1", "2008-09-20T12:25:40Z",
+       "WARNING 33591: elements are 5942 days from 2008-09-20T12:25:40Z; positions may be off by many km\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    std::vector<std::string> lines = ask(world, c.request, c.now);
+    ASSERT_GE(lines.size(), 2u);
+    if (*c.warning == '\0')
+      EXPECT_EQ(lines[0].compare(0, 5, "time="), 0) << lines[0];
+    else
+      EXPECT_EQ(lines[0], c.warning);
+    EXPECT_EQ(lines.back(), END);
   }
 }
 
@@ -206,17 +271,17 @@ TEST(Commands, ADecayedSatelliteGetsAnErrorInsteadOfPositions) {
             (std::vector<std::string>{"ERROR 28872: decayed at 2005-11-29T01:30:00Z\n", END}));
   std::vector<std::string> list = ask(world, "ZENOTAR LIST", "2005-11-29T01:30:00Z");
   ASSERT_EQ(list.size(), 5u);
-  EXPECT_EQ(list[3], "sat=28872 age=0.0 state=decayed name=MINOTAUR R/B\n");
+  EXPECT_EQ(list[3], "sat=28872 age=0.0 epoch=2005-11-29T00:28:58Z state=decayed name=MINOTAUR R/B\n");
   // A month on, the drag has taken the mean elements past what SGP4 accepts.
   EXPECT_EQ(ask(world, "ZENOTAR LIST", "2006-01-01T00:00:00Z")[3],
-            "sat=28872 age=33.0 state=bad_eccentricity name=MINOTAUR R/B\n");
+            "sat=28872 age=33.0 epoch=2005-11-29T00:28:58Z state=bad_eccentricity name=MINOTAUR R/B\n");
 }
 
 TEST(Commands, ListAndStation) {
   World world = test_world();
   std::vector<std::string> list = ask(world, "ZENOTAR LIST");
   ASSERT_EQ(list.size(), 5u);
-  EXPECT_EQ(list[0], "sat=25544 age=0.0 state=ok name=ISS\n");
+  EXPECT_EQ(list[0], "sat=25544 age=0.0 epoch=2008-09-20T12:25:40Z state=ok name=ISS\n");
   EXPECT_EQ(list[1].substr(0, 10), "sat=33591 ");
   EXPECT_EQ(ask(world, "ZENOTAR STATION"), (std::vector<std::string>{"lat=51.4779 lon=-0.0015 alt=46\n", END}));
 }

@@ -26,6 +26,7 @@ struct Job {
   long next = 0;   ///< lines made so far
   double start = 0;    ///< simulated Unix time of the first line
   std::vector<std::string> lines;  ///< lines made ahead, last first
+  std::string warning;  ///< the line that comes first: the elements are stale
   bool track = false;  ///< a live track, which the server paces
   bool failed = false; ///< an ERROR line ended the answer early
   bool done = false;   ///< every datagram has been made

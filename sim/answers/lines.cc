@@ -69,6 +69,12 @@ std::string end_mark() {
   return std::string(1, STREAM_END_MARK);
 }
 
+std::string stale_warning(int catalog, double epoch, double time) {
+  long days = static_cast<long>(fabs(time - epoch) / 86400);
+  return "WARNING " + std::to_string(catalog) + ": elements are " + std::to_string(days) +
+         " days from " + format_time(time) + "; positions may be off by many km\n";
+}
+
 std::string version_text() {
   return "ZENOTAR simulator zenotar-sim " ZENOTAR_VERSION;
 }
@@ -99,8 +105,9 @@ std::string state_line(double time, int catalog, const StateVector& v) {
 
 std::string list_line(const Satellite& s, double time, Sgp4Error state) {
   char text[200];
-  snprintf(text, sizeof text, "sat=%d age=%.1f state=%s name=%s\n", s.catalog,
-           tidy((time - s.epoch) / 86400.0, 0.1), state_word(state), s.name.c_str());
+  snprintf(text, sizeof text, "sat=%d age=%.1f epoch=%s state=%s name=%s\n", s.catalog,
+           tidy((time - s.epoch) / 86400.0, 0.1), format_time(s.epoch).c_str(), state_word(state),
+           s.name.c_str());
   return text;
 }
 

@@ -19,6 +19,10 @@ std::string propagation_error_line(int catalog, Sgp4Error error, double time);
 /// The datagram that ends a streamed answer.
 std::string end_mark();
 
+/// The line that begins an answer computed far from the elements' epoch:
+/// "WARNING <catalogue number>: elements are N days from <time>; ...".
+std::string stale_warning(int catalog, double epoch, double time);
+
 /// The server's name and version.
 std::string version_text();
 
@@ -31,8 +35,8 @@ std::string position_line(const Position& p, int catalog);
 /// One state line: time, satellite, TEME position (km) and velocity (km/s).
 std::string state_line(double time, int catalog, const StateVector& state);
 
-/// One catalogue line: number, age of the elements at time in days, what
-/// SGP4 says of it then, and its name.
+/// One catalogue line: number, age of the elements at time in days, their
+/// epoch, what SGP4 says of it then, and its name.
 std::string list_line(const Satellite& satellite, double time, Sgp4Error state);
 
 /// The lines of a pass search, in order, with its ERROR line last where it

@@ -11,8 +11,10 @@
 /// Splits a command into words at blanks; "double quotes" hold blanks.
 std::vector<std::string> split_words(const std::string& command);
 
-/// Finds a satellite by catalogue number or by name (any case, '_' for a
-/// blank, or the first word where it is unique); -1 with error if none.
+/// Finds a satellite by catalogue number (digits, or Alpha-5), by name (any
+/// case, '_' for a blank), by the designator in parentheses, by its
+/// international designator (1998-067A or 98067A), or by its name's first
+/// word where that is unique; -1 with error if none, or if several share it.
 int find_satellite(const std::vector<Satellite>& satellites, const std::string& word,
                    std::string* error);
 

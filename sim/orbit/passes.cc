@@ -178,6 +178,11 @@ Sample extreme(Search* s, Bracket* b, const Sample& last) {
 Pass make_pass(Search* s, const Sample& rise, bool cut_at_start, const Sample& set, bool cut_at_end,
                Bracket* high, Bracket* low) {
   Sample top = extreme(s, high, set);
+  // A pass is above the horizon between its ends: its highest point is too,
+  // whatever the refinement made of a pass that barely rises.
+  if (top.el < high->best.el)
+    top = high->best;
+  top.el = fmax(top.el, 0.0);
   Pass pass = {rise.t, top.t, top.el, set.t, cut_at_start, cut_at_end, 0, 0};
   if (cut_at_start && cut_at_end) {
     Sample bottom = extreme(s, low, set);

@@ -52,6 +52,8 @@ void start_track(int fd, const sockaddr_in& peer, const Job& job, std::vector<Tr
                              "); try again later", true);
     return;
   }
+  if (!job.warning.empty())
+    send_datagram(fd, peer, job.warning);
   tracks->push_back({peer, job.satellite, job.start, job.count, 0, monotonic()});
 }
 
