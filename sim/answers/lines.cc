@@ -65,6 +65,10 @@ std::string propagation_error_line(int catalog, Sgp4Error error, double time) {
                         format_time(time), true);
 }
 
+std::string gone_error_line(int catalog) {
+  return error_line(std::to_string(catalog) + ": no longer in the catalogue after a reload", true);
+}
+
 std::string end_mark() {
   return std::string(1, STREAM_END_MARK);
 }

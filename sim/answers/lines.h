@@ -16,6 +16,9 @@ std::string error_line(const std::string& why, bool streamed);
 /// "ERROR <catalogue number>: <reason> at <time>".
 std::string propagation_error_line(int catalog, Sgp4Error error, double time);
 
+/// The line that ends a live track whose satellite a reload took away.
+std::string gone_error_line(int catalog);
+
 /// The datagram that ends a streamed answer.
 std::string end_mark();
 

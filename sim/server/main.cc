@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <memory>
 #include <string>
 
 #include "protocol/protocol.h"
@@ -20,9 +21,26 @@
 namespace {
 
 volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t reload_requested = 0;
 
 void request_stop(int) {
   stop_requested = 1;
+}
+
+void request_reload(int) {
+  reload_requested = 1;
+}
+
+/// Reads the catalogue files again; nullptr, with the reason said, where
+/// they give no catalogue, and the old one stays.
+std::shared_ptr<const World> reload_world(const Options& options) {
+  auto world = std::make_shared<World>();
+  std::string error;
+  if (load_world(options, stderr, world.get(), &error))
+    return world;
+  fprintf(stderr, "zenotar-sim: reload refused, the catalogue stays as it was: %s\n", error.c_str());
+  fflush(stderr);
+  return nullptr;
 }
 
 int default_port() {
@@ -38,12 +56,12 @@ int default_port() {
 int main(int argc, char** argv) {
   Options options = parse_options(argc, argv);
   int port = options.port >= 0 ? options.port : default_port();
-  World world;
+  auto world = std::make_shared<World>();
   std::string error;
-  if (!load_world(options, stderr, &world, &error))
+  if (!load_world(options, stderr, world.get(), &error))
     fail(error);
   std::string why;
-  double start = start_time(options, world, static_cast<double>(time(nullptr)), &why);
+  double start = start_time(options, *world, static_cast<double>(time(nullptr)), &why);
   int fd = open_server_socket(port);
   if (fd < 0)
     fail("can't listen on 127.0.0.1:" + std::to_string(port) + "/udp: " + strerror(errno));
@@ -52,17 +70,21 @@ int main(int argc, char** argv) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
   sigprocmask(SIG_BLOCK, &stops, nullptr);
   struct sigaction action = {};
   action.sa_handler = request_stop;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = request_reload;
+  sigaction(SIGHUP, &action, nullptr);
 
   SimClock clock = start_clock(start);
   printf("zenotar-sim: listening on 127.0.0.1:%d/udp, %zu satellites, clock %s%s\n",
-         bound_port(fd), world.satellites.size(), format_time(start).c_str(), why.c_str());
+         bound_port(fd), world->satellites.size(), format_time(start).c_str(), why.c_str());
   fflush(stdout);
-  serve(fd, world, clock, &stop_requested);
+  serve(fd, world, clock, &stop_requested,
+        {&reload_requested, [&options] { return reload_world(options); }});
   printf("zenotar-sim: stopped\n");
   return 0;
 }

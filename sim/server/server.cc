@@ -45,12 +45,13 @@ struct Peer {
   sockaddr_in address;
   std::deque<Pending> requests;
   Job job;
+  std::shared_ptr<const World> job_world;  ///< the catalogue the job began with
   bool answering = false;
 };
 
 struct Server {
   int fd;
-  const World& world;
+  std::shared_ptr<const World> world;
   const SimClock& clock;
   std::map<uint64_t, Peer> peers;
   std::deque<uint64_t> turns;  ///< peers with work, in the order they are served
@@ -134,10 +135,11 @@ void answer_slice(Server* s, Peer* peer) {
     Pending next = peer->requests.front();
     peer->requests.pop_front();
     --s->pending;
-    peer->job = start_job(s->world, next.request.data(), next.request.size(), next.received);
+    peer->job_world = s->world;  // a reload between two slices leaves this answer whole
+    peer->job = start_job(*peer->job_world, next.request.data(), next.request.size(), next.received);
     peer->answering = true;
     if (peer->job.track) {
-      start_track(s->fd, peer->address, peer->job, &s->tracks);
+      start_track(s->fd, peer->address, *peer->job_world, peer->job, &s->tracks);
       peer->answering = false;
       return;
     }
@@ -146,13 +148,14 @@ void answer_slice(Server* s, Peer* peer) {
   std::vector<std::string> out;
   do {
     out.clear();
-    continue_job(s->world, &peer->job, SLICE_DATAGRAMS, &out);
+    continue_job(*peer->job_world, &peer->job, SLICE_DATAGRAMS, &out);
     for (const std::string& datagram : out)
       send_datagram(s->fd, peer->address, datagram);
   } while (!peer->job.done && monotonic() < deadline);
   if (peer->job.done) {
     peer->answering = false;
     peer->job = Job();
+    peer->job_world.reset();
   }
 }
 
@@ -210,14 +213,22 @@ int bound_port(int fd) {
 }
 
 void serve(int fd, const World& world, const SimClock& clock, volatile sig_atomic_t* stop) {
-  // SIGINT and SIGTERM are blocked by the caller and let in only inside
-  // ppoll, which runs between every two slices of work, so a stop is seen
-  // within a slice and never falls between the test and the wait.
+  // The caller's world outlives the loop: it is shared without being owned.
+  serve(fd, std::shared_ptr<const World>(&world, [](const World*) {}), clock, stop, {});
+}
+
+void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
+           volatile sig_atomic_t* stop, const Reload& reload) {
+  // SIGINT, SIGTERM and SIGHUP are blocked by the caller and let in only
+  // inside ppoll, which runs between every two slices of work, so a stop is
+  // seen within a slice and never falls between the test and the wait, and
+  // a reload takes place between two slices.
   sigset_t waiting;
   sigprocmask(SIG_SETMASK, nullptr, &waiting);
   sigdelset(&waiting, SIGINT);
   sigdelset(&waiting, SIGTERM);
-  Server s = {fd, world, clock, {}, {}, 0, {}};
+  sigdelset(&waiting, SIGHUP);
+  Server s = {fd, std::move(world), clock, {}, {}, 0, {}};
   while (!*stop) {
     int wait = s.turns.empty() ? next_track_wait_ms(s.tracks) : 0;
     timespec timeout = {wait / 1000, (wait % 1000) * 1000000L};
@@ -226,12 +237,18 @@ void serve(int fd, const World& world, const SimClock& clock, volatile sig_atomi
       break;
     if (*stop)
       break;
+    if (reload.requested != nullptr && *reload.requested) {
+      *reload.requested = 0;
+      std::shared_ptr<const World> fresh = reload.load();
+      if (fresh != nullptr)
+        s.world = std::move(fresh);
+    }
     std::vector<sockaddr_in> gone = unreachable_peers(fd);
     end_tracks_of(gone, &s.tracks);
     for (const sockaddr_in& peer : gone)
       forget_peer(&s, peer);
     read_requests(&s);
-    send_due_tracks(fd, world, clock, &s.tracks);
+    send_due_tracks(fd, *s.world, clock, &s.tracks);
     serve_turn(&s);
   }
 }

@@ -2,9 +2,13 @@
 
 #include "sim/server/server.h"
 
+#include <math.h>
+#include <string.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include "protocol/protocol.h"
 #include "sim/orbit/catalogue.h"
 #include "sim/orbit/time_scales.h"
+#include "sim/server/catalogue.h"
 #include "tests/loopback.h"
 #include "tests/reference_elements.h"
 #include "tests/script_server.h"
@@ -219,6 +224,38 @@ TEST_F(SimServer, OneLiveTrackPerPortAndNoneForAClosedPort) {
   }
   for (int other : others)
     close(other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartTime, NowWhereTheElementsAreFreshTheirEpochOtherwise) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(parse_catalogue(CATALOGUE, "test", &world.satellites, &error)) << error;
+  double newest = fmax(world.satellites[0].epoch, world.satellites[1].epoch);
+  const struct {
+    const char* name;
+    bool given;
+    double time, now, start;
+    const char* why;  ///< how the start line's reason begins
+  } cases[] = {
+      {"fresh elements", false, 0, newest + 29 * 86400, floor(newest + 29 * 86400), " (now: "},
+      {"elements from before", false, 0, newest + 31 * 86400, newest, " (the newest epoch: "},
+      {"elements from after", false, 0, newest - 31 * 86400, newest, " (the newest epoch: "},
+      {"--time now", true, NAN, newest + 999 * 86400.5, floor(newest + 999 * 86400.5), ""},
+      {"--time given", true, 1e9, newest, 1e9, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.time_given = c.given;
+    options.time = c.time;
+    std::string why;
+    EXPECT_EQ(start_time(options, world, c.now, &why), c.start);
+    EXPECT_EQ(why.substr(0, strlen(c.why)), c.why);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,21 @@ namespace {
 
 const std::string END = end_mark();
 
+/// Finds the track's satellite in world, which a reload may have changed;
+/// false when it is no longer there.
+bool find_again(const World& world, Track* t) {
+  auto at = static_cast<size_t>(t->satellite);
+  if (at < world.satellites.size() && world.satellites[at].catalog == t->catalog)
+    return true;
+  for (size_t i = 0; i < world.satellites.size(); ++i) {
+    if (world.satellites[i].catalog == t->catalog) {
+      t->satellite = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 /// Sends the track's line for the present second (or the next one due) and
 /// reckons the next; false when the track has ended.
 bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t) {
@@ -25,7 +40,11 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
     return false;
   }
   std::string line;
-  bool ok = track_line(world, t->satellite, t->first + static_cast<double>(index), &line);
+  bool ok = find_again(world, t);
+  if (!ok)
+    line = gone_error_line(t->catalog);
+  else
+    ok = track_line(world, t->satellite, t->first + static_cast<double>(index), &line);
   send_datagram(fd, t->peer, line);
   t->next = index + 1;
   if (!ok || t->next >= t->count) {
@@ -38,7 +57,8 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
 
 }  // namespace
 
-void start_track(int fd, const sockaddr_in& peer, const Job& job, std::vector<Track>* tracks) {
+void start_track(int fd, const sockaddr_in& peer, const World& world, const Job& job,
+                 std::vector<Track>* tracks) {
   for (const Track& t : *tracks) {
     if (same_peer(t.peer, peer)) {
       send_error(fd, peer, "a live track already runs for this port until " +
@@ -54,7 +74,8 @@ void start_track(int fd, const sockaddr_in& peer, const Job& job, std::vector<Tr
   }
   if (!job.warning.empty())
     send_datagram(fd, peer, job.warning);
-  tracks->push_back({peer, job.satellite, job.start, job.count, 0, monotonic()});
+  int catalog = world.satellites[static_cast<size_t>(job.satellite)].catalog;
+  tracks->push_back({peer, job.satellite, catalog, job.start, job.count, 0, monotonic()});
 }
 
 void send_due_tracks(int fd, const World& world, const SimClock& clock,

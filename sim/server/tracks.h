@@ -15,7 +15,8 @@ inline constexpr size_t MAX_TRACKS = 64;
 
 struct Track {
   sockaddr_in peer;
-  int satellite;
+  int satellite;  ///< where it stood in the catalogue last time
+  int catalog;    ///< what it is: found again after a reload
   double first;  ///< simulated second of the first line
   long count;    ///< lines in all
   long next;     ///< index of the next line
@@ -24,7 +25,8 @@ struct Track {
 
 /// Starts the live track job asks for, or answers why not (the peer
 /// already has one, or all are taken).
-void start_track(int fd, const sockaddr_in& peer, const Job& job, std::vector<Track>* tracks);
+void start_track(int fd, const sockaddr_in& peer, const World& world, const Job& job,
+                 std::vector<Track>* tracks);
 
 /// Sends every line that is due: each line carries the second it stands for;
 /// after a stall the track goes on from the present, never repeating a time.
