@@ -38,4 +38,4 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libedit-dev 
   nlohmann-json3-dev netbase groff-base
   python3-sgp4 tmux)
 # What making and checking the Debian package needs besides.
-PACKAGE_PACKAGES=(file dpkg-dev lintian mandoc)
+PACKAGE_PACKAGES=(file dpkg-dev lintian mandoc systemd)

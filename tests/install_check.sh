@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks that the tree holds
-# exactly the two programs, their compressed manual pages and the documents,
-# that the pages lint clean with groff and, where it is there, mandoc, and
+# exactly the two programs, their compressed manual pages, the documents and
+# the server's systemd unit, that the pages lint clean with groff and, where
+# it is there, mandoc, and
 # that the versions agree with the project's.
 # usage: install_check.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -13,6 +14,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 actual=$(cd "$prefix" && find . -type f | sort)
 expected="./bin/zenotar-client
 ./bin/zenotar-sim
+./lib/systemd/system/zenotar-sim.service
 ./share/doc/zenotar/README.Debian
 ./share/doc/zenotar/changelog.gz
 ./share/doc/zenotar/copyright
