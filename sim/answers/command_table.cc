@@ -8,14 +8,18 @@ namespace {
 
 constexpr char HELP_NOTES[] =
     "<sat> is a catalogue number or a name in any case: NOAA_19 or \"NOAA 19\" for a name\n"
-    "with blanks, or its first word where that is unique (ISS).\n"
+    "with blanks, or its first word where that is unique (ISS); or the designator in\n"
+    "parentheses of a name (AO-73), or the international designator (1998-067A, 98067A).\n"
     "Position lines: time sat lat lon (degrees, WGS-84) alt (km) az el (degrees) range (km).\n"
     "Pass lines: rise max max_el set; up_at_start or up_at_end where the window cuts a\n"
     "pass, and min min_el too when the satellite is up the whole window.\n"
     "Orbits: SGP4/SDP4 (WGS-72, improved mode), as exact as the official verification set;\n"
     "the error that remains is the element set's own, and it grows with the set's age.\n"
     "Where SGP4 gives no position (a decayed satellite, elements it cannot use) the answer\n"
-    "ends with ERROR <sat>: <reason> at <time>.";
+    "ends with ERROR <sat>: <reason> at <time>. An answer from elements more than 30 days\n"
+    "from its first time begins with WARNING <sat>: elements are N days from <time>.\n"
+    "Catalogues: two- and three-line sets (Alpha-5 numbers), OMM as CSV, XML, JSON, KVN;\n"
+    "SIGHUP to the server reads them again.";
 
 /// The column where HELP's descriptions begin.
 constexpr size_t HELP_COLUMN = 38;
@@ -51,7 +55,7 @@ constexpr Command COMMANDS[] = {
     {"ZENOTAR", "STATE", 2, {COUNT, STEP}, 2, last_of_lines, states_answer,
      "TEME position (km) and velocity (km/s), same times", RANGES_HIDDEN},
     {"ZENOTAR", "LIST", 0, {NONE, NONE}, 0, nullptr, list_answer,
-     "satellites, age of their elements in days, state", RANGES_HIDDEN},
+     "satellites, age and epoch of their elements, state", RANGES_HIDDEN},
     {"ZENOTAR", "TRACK", 2, {{"seconds", 10, 1, MAX_TRACK_SECONDS}, NONE}, 1, last_of_seconds,
      nullptr, "live position once a second", RANGES_AFTER},
     {"ZENOTAR", "PASSES", 2, {{"hours", 24, 1, MAX_PASS_HOURS}, NONE}, 1, last_of_hours,
