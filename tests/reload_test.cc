@@ -23,22 +23,6 @@ namespace {
 
 const std::string END = "\x1A";
 
-/// A catalogue of count copies of the ISS set, numbered from 1 and named
-/// PREFIX-number.
-std::string catalogue(const std::string& prefix, int count, int skip = 0) {
-  std::string text;
-  for (int n = 1; n <= count; ++n) {
-    if (n == skip)
-      continue;
-    char number[8];
-    snprintf(number, sizeof number, "%05d", n);
-    std::string one = std::string(ISS_2008_LINE1).substr(0, 68).replace(2, 5, number);
-    std::string two = std::string(ISS_2008_LINE2).substr(0, 68).replace(2, 5, number);
-    text += prefix + "-" + std::to_string(n) + "\n" + with_checksum(one) + "\n" + with_checksum(two) + "\n";
-  }
-  return text;
-}
-
 /// Puts text in place of path at once, as a catalogue is refreshed.
 void replace_file(const std::string& path, const std::string& text) {
   std::string fresh = temporary_file(text);
@@ -76,7 +60,7 @@ std::string list_prefix(const std::vector<std::string>& lines) {
 class Reload : public testing::Test {
  protected:
   void SetUp() override {
-    path = temporary_file(catalogue("A", 150));
+    path = temporary_file(iss_copies("A", 150));
     ASSERT_TRUE(start_sim(&sim, {"--tle", path, "--time", "2008-09-20T12:25:40Z"}));
   }
   void TearDown() override {
@@ -107,7 +91,7 @@ TEST_F(Reload, EveryRequestIsAnsweredWholeFromOneCatalogue) {
     });
   }
   for (int i = 0; answered < 60; ++i) {
-    replace_file(path, catalogue(i % 2 == 0 ? "B" : "A", 150));
+    replace_file(path, iss_copies(i % 2 == 0 ? "B" : "A", 150));
     kill(sim.pid, SIGHUP);
     usleep(2000);
   }
@@ -116,7 +100,7 @@ TEST_F(Reload, EveryRequestIsAnsweredWholeFromOneCatalogue) {
   EXPECT_FALSE(lost);
   EXPECT_FALSE(mixed);
   EXPECT_TRUE(seen_a && seen_b);  // the reloads came while the answers were made
-  replace_file(path, catalogue("B", 150));
+  replace_file(path, iss_copies("B", 150));
   kill(sim.pid, SIGHUP);
   int fd = loopback_connected(sim.port);
   EXPECT_EQ(list_prefix(ask(fd, "ZENOTAR LIST")), "B");
@@ -144,11 +128,11 @@ TEST_F(Reload, ALiveTrackGoesOnOrEndsWhereItsSatelliteIsGone) {
   send(fd, request.c_str(), request.size() + 1, 0);
   ASSERT_TRUE(receive_datagram(fd, &datagram, 5000));
   EXPECT_EQ(datagram.find(" sat=5 "), 25u) << datagram;
-  replace_file(path, catalogue("B", 150, 7));  // 5 stays
+  replace_file(path, iss_copies("B", 150, 7));  // 5 stays
   kill(sim.pid, SIGHUP);
   ASSERT_TRUE(receive_datagram(fd, &datagram, 5000));
   EXPECT_EQ(datagram.find(" sat=5 "), 25u) << datagram;
-  replace_file(path, catalogue("A", 150, 5));  // 5 has gone
+  replace_file(path, iss_copies("A", 150, 5));  // 5 has gone
   kill(sim.pid, SIGHUP);
   std::vector<std::string> rest;
   while (receive_datagram(fd, &datagram, 5000) && datagram != END)

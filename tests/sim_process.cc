@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/reference_elements.h"
 #include "tests/run_client.h"
 
 std::vector<std::string> sim_command(const std::vector<std::string>& args) {
@@ -73,6 +75,20 @@ std::string with_checksum(const std::string& line) {
   for (char c : line)
     sum += c == '-' ? 1 : (c >= '0' && c <= '9' ? c - '0' : 0);
   return line + static_cast<char>('0' + sum % 10);
+}
+
+std::string iss_copies(const std::string& prefix, int count, int skip) {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    if (n == skip)
+      continue;
+    char number[16];
+    snprintf(number, sizeof number, "%05d", n);
+    std::string one = std::string(ISS_2008_LINE1).substr(0, 68).replace(2, 5, number);
+    std::string two = std::string(ISS_2008_LINE2).substr(0, 68).replace(2, 5, number);
+    text += prefix + "-" + std::to_string(n) + "\n" + with_checksum(one) + "\n" + with_checksum(two) + "\n";
+  }
+  return text;
 }
 
 std::string temporary_file(const std::string& text) {

@@ -29,6 +29,10 @@ int stop_sim(SimProcess* sim, int signal_number);
 /// Writes text to a fresh temporary file and returns its path.
 std::string temporary_file(const std::string& text);
 
+/// A catalogue of count copies of the ISS set of 2008, numbered from 1 (the
+/// number skip left out) and named PREFIX-number.
+std::string iss_copies(const std::string& prefix, int count, int skip = 0);
+
 /// An element set line of 68 columns with its checksum added.
 std::string with_checksum(const std::string& line);
 

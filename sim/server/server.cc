@@ -185,6 +185,24 @@ void prepare_socket(int fd) {
   setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on);
 }
 
+/// Takes the signals that came while the loop was busy: ppoll lets them in
+/// only where it waits, and it does not wait while requests are ready.
+void take_pending_signals(volatile sig_atomic_t* stop, volatile sig_atomic_t* reload) {
+  sigset_t handled;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGINT);
+  sigaddset(&handled, SIGTERM);
+  sigaddset(&handled, SIGHUP);
+  const timespec now = {0, 0};
+  int signal_number;
+  while ((signal_number = sigtimedwait(&handled, nullptr, &now)) > 0) {
+    if (signal_number == SIGHUP && reload != nullptr)
+      *reload = 1;
+    else if (signal_number != SIGHUP)
+      *stop = 1;
+  }
+}
+
 }  // namespace
 
 int open_server_socket(int port) {
@@ -235,6 +253,7 @@ void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
     pollfd ready = {fd, POLLIN, 0};
     if (ppoll(&ready, 1, wait < 0 ? nullptr : &timeout, &waiting) < 0 && errno != EINTR)
       break;
+    take_pending_signals(stop, reload.requested);
     if (*stop)
       break;
     if (reload.requested != nullptr && *reload.requested) {
