@@ -33,6 +33,7 @@
 
 #include "protocol/protocol.h"
 #include "tests/loopback.h"
+#include "tests/temporary.h"
 #include "tests/wait.h"
 
 namespace {
@@ -149,14 +150,6 @@ ProcessRun run(const std::vector<std::string>& argv, int port, const std::string
   return {monotonic_seconds() - started, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-std::string write_file(const std::string& name, const std::string& text) {
-  std::string path = "/tmp/zenotar-bench-" + std::to_string(getpid()) + "-" + name;
-  FILE* f = fopen(path.c_str(), "w");
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-  return path;
-}
-
 std::string read_file(const std::string& path) {
   std::string text;
   FILE* f = fopen(path.c_str(), "r");
@@ -218,7 +211,12 @@ int main(int argc, char** argv) {
   Responder responder;
   start_responder(&responder);
   const std::string client = ZENOTAR_CLIENT_PATH, loop = MINIMAL_LOOP_PATH;
-  std::string out = write_file("out", "");
+  TemporaryFolder files;  // the inputs and the output of the runs
+  std::string out = files.write("out", "");
+  if (out.empty()) {
+    perror("zenotar_bench: can't make a temporary folder");
+    return 1;
+  }
   std::vector<Row> rows;
   printf("zenotar-client benchmark, median of %d runs; receive buffer the kernel gives for a "
          "stream: %d bytes\n\n", runs, kernel_receive_buffer());
@@ -229,7 +227,7 @@ int main(int argc, char** argv) {
   } streams[] = {{100000, 64}, {10000, 1400}};
   for (const StreamCase& s : streams) {
     std::string command = "GET_SAT_POS BENCH " + std::to_string(s.count) + " " + std::to_string(s.size);
-    std::string input = write_file("stream-in", command + "\nMARK\n");
+    std::string input = files.write("stream-in-" + std::to_string(s.size), command + "\nMARK\n");
     std::vector<double> client_times, sender_times, received, loop_received;
     bool all_in_order = true;
     long max_rss = 0;
@@ -260,7 +258,7 @@ int main(int argc, char** argv) {
   std::string batch;
   for (int i = 0; i < 20000; ++i)
     batch += "GET_VERSION\n";
-  std::string batch_input = write_file("batch-in", batch);
+  std::string batch_input = files.write("batch-in", batch);
   std::vector<double> client_batch, loop_batch;
   for (int i = 0; i < runs; ++i) {
     client_batch.push_back(run({client}, responder.port, batch_input, out).seconds);
@@ -269,7 +267,7 @@ int main(int argc, char** argv) {
   rows.push_back({"3 20000 single commands: client vs loop", median(client_batch), median(loop_batch),
                   "s", "target <= 1.10"});
 
-  std::string quit_input = write_file("quit-in", "quit\n");
+  std::string quit_input = files.write("quit-in", "quit\n");
   const int spawns = 20;
   std::vector<double> client_start, loop_start;
   long start_rss = 0;
@@ -294,7 +292,5 @@ int main(int argc, char** argv) {
     print_row(row);
   responder.stopping = true;
   responder.thread.join();
-  for (const char* name : {"out", "stream-in", "batch-in", "quit-in"})
-    unlink(("/tmp/zenotar-bench-" + std::to_string(getpid()) + "-" + name).c_str());
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "tests/reference.h"
 #include "tests/script_server.h"
+#include "tests/temporary.h"
 #include "tests/terminal_session.h"
 #include "tests/wait.h"
 
@@ -91,7 +92,9 @@ TEST(Editing, OutputToAFileKeepsTheTerminalOutOfIt) {
   // exact bytes a pipe would, with no line-editing codes in it.
   ScriptServer server;
   start_script_server(&server, {answer("v1"), answer("ok")});
-  std::string path = "/tmp/zenotar-editing-" + std::to_string(getpid());
+  TemporaryFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::string path = dir.file("out");
   TerminalOptions options;
   options.stdout_path = path;
   options.await_prompt = false;  // the banner and prompt go to the file, not the terminal
@@ -103,7 +106,6 @@ TEST(Editing, OutputToAFileKeepsTheTerminalOutOfIt) {
   stop_script_server(&server);
   EXPECT_EQ(status, 0);
   std::string written = read_text_file(path);
-  unlink(path.c_str());
   EXPECT_EQ(written, "\nEnter the command you wish to send ZENOTAR.\n\n" + PROMPT + "ok\n" + PROMPT);
 }
 

@@ -22,6 +22,7 @@
 #include "tests/reference.h"
 #include "tests/run_client.h"
 #include "tests/script_server.h"
+#include "tests/temporary.h"
 #include "tests/terminal_session.h"
 #include "tests/wait.h"
 
@@ -121,9 +122,9 @@ TEST(Terminal, ModesAreRestoredWhateverEndsTheClient) {
 TEST(Terminal, ModesAreRestoredUnderAShellThatDoesNotResetThem) {
   // dash runs the client and looks at the terminal before and after; it
   // leaves the modes as the client left them.
-  std::string dir = "/tmp/zenotar-dash-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
-  std::string script = "cd " + dir + "; stty -a > before; trap 'stty -a > after; exit 0' INT; " +
+  TemporaryFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::string script = "cd " + dir.path + "; stty -a > before; trap 'stty -a > after; exit 0' INT; " +
                        client_path() + "; stty -a > after";
   Session s;
   TerminalOptions options;
@@ -132,12 +133,9 @@ TEST(Terminal, ModesAreRestoredUnderAShellThatDoesNotResetThem) {
   s.type("GET_TIME\r", "ok");
   s.type("\x03");  // Ctrl-C on the empty prompt ends the client
   s.finish();
-  std::string before = read_text_file(dir + "/before"), after = read_text_file(dir + "/after");
+  std::string before = read_text_file(dir.file("before")), after = read_text_file(dir.file("after"));
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
-  unlink((dir + "/before").c_str());
-  unlink((dir + "/after").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Terminal, CtrlCDropsAHalfTypedLine) {
@@ -232,15 +230,13 @@ TEST(Terminal, CtrlDEndsWithANewline) {
 }
 
 TEST(Terminal, WithoutLibeditItSaysSoAndReadsLines) {
-  // A libedit.so.2 that is no library at all, found first.
-  std::string dir = "/tmp/zenotar-nolibedit-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
-  FILE* fake = fopen((dir + "/libedit.so.2").c_str(), "w");
-  fputs("not a library\n", fake);
-  fclose(fake);
+  // A libedit.so.2 that is no library at all, found first, in a folder
+  // that no one else can have put a library in.
+  TemporaryFolder dir;
+  ASSERT_FALSE(dir.write("libedit.so.2", "not a library\n").empty());
   Session s;
   TerminalOptions options;
-  options.extra_env = {"LD_LIBRARY_PATH=" + dir};
+  options.extra_env = {"LD_LIBRARY_PATH=" + dir.path};
   s.start({answer("v1")}, answer("ok"), options);
   EXPECT_NE(s.screen.find("Line editing is off: "), std::string::npos) << s.screen;
   EXPECT_EQ(s.screen.find("Line editing is off: ", s.screen.find("Line editing") + 1),
@@ -249,8 +245,6 @@ TEST(Terminal, WithoutLibeditItSaysSoAndReadsLines) {
   ASSERT_TRUE(s.wait_for("ok"));
   s.press("quit\n");
   EXPECT_EQ(s.finish(), 0);
-  unlink((dir + "/libedit.so.2").c_str());
-  rmdir(dir.c_str());
 }
 
 #endif
