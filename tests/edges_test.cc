@@ -59,8 +59,8 @@ TEST(Edges, ALostEndMarkIsSaidWithTheCountOfWhatWasLost) {
   size_t shown = count_of(run.out, line);
   ASSERT_LT(shown, static_cast<size_t>(lines));
   size_t lost = static_cast<size_t>(lines) + 1 - shown;  // the end mark among them
-  EXPECT_EQ(run.err, "No answer from ZENOTAR server within 10 seconds\n" + std::to_string(lost) +
-                         " datagrams of this answer were lost\n");
+  EXPECT_EQ(run.err, "The answer from ZENOTAR server stopped: nothing for 10 seconds\n" +
+                         std::to_string(lost) + " datagrams of this answer were lost\n");
   EXPECT_EQ(run.status, 0);
 }
 

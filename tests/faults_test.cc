@@ -21,6 +21,7 @@ const std::string BANNER = "\nEnter the command you wish to send ZENOTAR.\n\n";
 const std::string PROMPT = CLIENT_PROMPT;
 const std::string REFUSED = "Connection refused - ZENOTAR server not running\n";
 const std::string NO_ANSWER = "No answer from ZENOTAR server within 10 seconds\n";
+const std::string STOPPED = "The answer from ZENOTAR server stopped: nothing for 10 seconds\n";
 
 /// One way the server, the network or the standard streams can fail, and
 /// what the client must then show and how it must end.
@@ -87,14 +88,17 @@ TEST(Faults, TableOfFaults) {
       {.name = "server gone in the middle of a stream",
        .script = {probe, {{ScriptStep::SEND, "part\n"}, {ScriptStep::CLOSE}}},
        .input = "GET_SAT_POS ISS\nB\n", .status = 1, .out = start + "part\n\n" + PROMPT,
-       .err = NO_ANSWER + REFUSED, .at_least_seconds = 9.5},
+       .err = STOPPED + REFUSED, .at_least_seconds = 9.5},
       {.name = "silent at the probe", .script = {silence()}, .input = "GET_VERSION\n",
        .status = 1, .err = NO_ANSWER, .requests = 1, .at_least_seconds = 9.5},
       {.name = "silent after the probe",
        .script = {probe, silence(), {{ScriptStep::SEND, "part"}}, answer("b")},
        .input = "A\nGET_SAT_POS ISS\nB\n", .status = 0,
-       .out = start + PROMPT + "part\n" + PROMPT + "b\n" + PROMPT, .err = NO_ANSWER + NO_ANSWER,
+       .out = start + PROMPT + "part\n" + PROMPT + "b\n" + PROMPT, .err = NO_ANSWER + STOPPED,
        .requests = 4, .at_least_seconds = 19},
+      {.name = "silent to a stream", .script = {probe, silence()}, .input = "GET_SAT_POS ISS\n",
+       .status = 0, .out = start + "\n" + PROMPT, .err = NO_ANSWER, .requests = 2,
+       .at_least_seconds = 9.5},
       {.name = "datagrams from another local port",
        .script = {probe,
                   {{ScriptStep::SEND_FROM_STRANGER, "intruder"}, {ScriptStep::SEND, "real"}},
