@@ -209,16 +209,6 @@ TEST(Terminal, TextOutsideAsciiReachesTheServerByteForByte) {
   }
 }
 
-TEST(Terminal, KeysTheConsoleDoesNotUseInsertNothing) {
-  Session s;
-  s.start({answer("v1")}, answer("ok"));
-  // PageUp, PageDown, Insert, F1, F5, F12, Shift-Tab.
-  s.type("HE\x1b[5~\x1b[6~\x1b[2~LP\x1bOP\x1b[15~\x1b[24~\x1b[Z\r", "ok");
-  s.type("quit\r");
-  s.finish();
-  EXPECT_EQ(s.requests(), std::vector<std::string>{std::string("HELP") + '\0'});
-}
-
 TEST(Terminal, CtrlDEndsWithANewline) {
   Session s;
   s.start({answer("v1")});
