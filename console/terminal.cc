@@ -98,9 +98,17 @@ bool terminal_guard_start(int fd) {
 }
 
 void terminal_restore() {
-  // In the background the terminal is another job's, and its modes too.
-  if (terminal_fd >= 0 && tcgetpgrp(terminal_fd) == getpgrp())
+  if (terminal_fd < 0)
+    return;
+  // In the background of its controlling terminal, the terminal is another
+  // job's, and its modes too. A terminal that is not the controlling one
+  // (setsid -w zenotar-client) has no jobs: its modes are the client's to
+  // put back.
+  int saved = errno;
+  pid_t foreground = tcgetpgrp(terminal_fd);
+  if (foreground == getpgrp() || (foreground < 0 && errno == ENOTTY))
     tcsetattr(terminal_fd, TCSADRAIN, &saved_modes);
+  errno = saved;
 }
 
 void terminal_end_by_signal(int signal_number, bool group) {

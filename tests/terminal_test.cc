@@ -99,10 +99,15 @@ TEST(Terminal, ModesAreRestoredWhateverEndsTheClient) {
   };
   rlimit no_core = {0, 0};  // SIGQUIT would leave a core file
   setrlimit(RLIMIT_CORE, &no_core);
+  // The terminal as the client's controlling terminal, and as its standard
+  // streams alone (setsid -w zenotar-client).
+  for (bool controlling : {true, false})
   for (const WayOut& way : ways) {
-    SCOPED_TRACE(way.name);
+    SCOPED_TRACE(std::string(way.name) + (controlling ? "" : ", no controlling terminal"));
     Session s;
-    s.start(way.script);
+    TerminalOptions options;
+    options.controlling = controlling;
+    s.start(way.script, answer("ok"), options);
     if (!way.keys.empty()) {
       s.type(way.keys);
       if (!way.keys_once_gone.empty()) {
