@@ -9,6 +9,8 @@
 
 #include "console/key_decoder.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <string.h>
 #include <wctype.h>
 
@@ -104,6 +106,13 @@ size_t continue_sequence(KeyDecoder* d, char byte, wchar_t* keys) {
 }
 
 }  // namespace
+
+void key_decoder_choose_encoding() {
+  // A locale that knows only ASCII (C, POSIX) could keep no other character.
+  setlocale(LC_CTYPE, "");
+  if (strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0)
+    setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 void key_decoder_reset(KeyDecoder* decoder) {
   memset(decoder, 0, sizeof *decoder);

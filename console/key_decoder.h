@@ -43,6 +43,10 @@ struct KeyDecoder {
   bool overlong;            ///< the sequence outgrew its room: it is dropped
 };
 
+/// Takes the character encoding of keys from the locale (LC_CTYPE, for the
+/// editor alone); where the locale knows only ASCII, UTF-8, as terminals send.
+void key_decoder_choose_encoding();
+
 /// Starts decoding afresh.
 void key_decoder_reset(KeyDecoder* decoder);
 

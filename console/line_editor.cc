@@ -27,8 +27,6 @@ constexpr char EDITING_OFF[] = "Line editing is off";
 
 #include <errno.h>
 #include <histedit.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -39,6 +37,7 @@ constexpr char EDITING_OFF[] = "Line editing is off";
 #include "console/editline_library.h"
 #include "console/key_decoder.h"
 #include "console/terminal.h"
+#include "link/exchange.h"
 
 namespace {
 
@@ -133,8 +132,16 @@ int read_key(EditLine*, wchar_t* key) {
       *key = decoded[decoded_next++];
       return 1;
     }
-    if (terminal_drain(terminal_interrupt_fd())) {  // SIGINT sent from outside
-      say("\n");
+    if (terminal_drain(terminal_interrupt_fd())) {
+      if (!terminal_interrupt_from_outside()) {
+        // The terminal's Ctrl-C, pressed before the editor took the
+        // terminal: it belongs to the command that just ended.
+        say("\r\x1b[J");
+        report_error(INTERRUPTED);
+        libedit.el_set(editor, EL_REFRESH);
+        continue;
+      }
+      say("\n");  // SIGINT sent from outside, at the prompt
       if (line_is_empty())
         terminal_end_by_signal(SIGINT, false);
       line_interrupted = true;
@@ -164,15 +171,6 @@ int read_key(EditLine*, wchar_t* key) {
     decoded_count = key_decoder_feed(&decoder, byte, decoded);
     decoded_next = 0;
   }
-}
-
-/// Takes the character encoding from the locale, for the editor alone. A
-/// locale that knows only ASCII (C, POSIX) could keep no other character, so
-/// the editor reads UTF-8 there, as terminals send.
-void choose_encoding() {
-  setlocale(LC_CTYPE, "");
-  if (strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0)
-    setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 bool set_up_editor(int fd, const char* prompt) {
@@ -217,7 +215,7 @@ bool line_editor_start(int fd, const char* prompt) {
     report_failure(EDITING_OFF);
     return false;
   }
-  choose_encoding();
+  key_decoder_choose_encoding();
   if (!set_up_editor(fd, prompt)) {
     report_reason(EDITING_OFF, "libedit could not be set up");
     return false;
@@ -229,8 +227,10 @@ int line_editor_interrupt_fd() {
   return terminal_interrupt_fd();
 }
 
-void line_editor_forget_interrupts() {
-  terminal_drain(terminal_interrupt_fd());
+void line_editor_finish_command() {
+  output_flush();
+  if (terminal_drain(terminal_interrupt_fd()))
+    report_error(INTERRUPTED);
 }
 
 LineStatus edit_command_line(CommandLine* line) {
@@ -280,7 +280,7 @@ int line_editor_interrupt_fd() {
   return -1;
 }
 
-void line_editor_forget_interrupts() {}
+void line_editor_finish_command() {}
 
 LineStatus edit_command_line(CommandLine* line) {
   clear_line(line);

@@ -23,7 +23,6 @@ namespace {
 constexpr char NO_ANSWER[] = "No answer from ZENOTAR server within 10 seconds";
 /// Said where part of a streamed answer came, and then nothing.
 constexpr char STOPPED[] = "The answer from ZENOTAR server stopped: nothing for 10 seconds";
-constexpr char INTERRUPTED[] = "Interrupted";
 static_assert(REPLY_WAIT_SECONDS == 10, "NO_ANSWER and STOPPED name the wait");
 
 /// Asked-for receive queue of a stream; the kernel caps it at net.core.rmem_max.
@@ -35,11 +34,14 @@ uint32_t dropped_count = 0;
 /// Readable once the user has interrupted; -1 when nothing interrupts.
 int interrupt_fd = -1;
 
-/// True while the user's interrupt is pending; the console, which owns the
-/// pipe, empties it once the command is over.
+/// True when the user has interrupted; the interrupt is then taken, read
+/// from the pipe, since this exchange answers it.
 bool interrupted() {
-  pollfd ready = {interrupt_fd, POLLIN, 0};
-  return interrupt_fd >= 0 && poll(&ready, 1, 0) == 1;
+  char taken[64];
+  bool any = false;
+  while (interrupt_fd >= 0 && read(interrupt_fd, taken, sizeof taken) > 0)
+    any = true;
+  return any;
 }
 
 /// The kernel's own count of datagrams dropped from fd's queue, which can be
