@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 root=$(mktemp -d /var/tmp/zenotar-debian.XXXXXX)
 chmod 0755 "$root"  # the plain user must see its root
-log=$root.log
+log=$(mktemp /var/tmp/zenotar-debian-log.XXXXXX)
 cleanup() {
   for mount in dev/pts dev sys proc; do
     umount -l "$root/$mount" 2> /dev/null || true

@@ -1,26 +1,25 @@
 // The client's speed and memory, each beside its baseline in the same run:
 //   1. streams of 100,000 x 64 bytes and 10,000 x 1,400 bytes sent back to
 //      back: lines received, in order, and the client's time against the
-//      sender's own sending time;
+//      sender's own sending time, and the peak resident memory of the
+//      client and of the minimal loop below on the same stream;
 //   3. 20,000 single-answer commands piped in, against a minimal loop doing
 //      the same per-command work with no console;
 //   4. start, probe and quit, against the minimal loop doing one command,
-//      and the client's peak resident memory.
-// Every figure is the median of 5 runs. A responder on 127.0.0.1 plays the
+//      and the peak resident memory of both.
+// Every figure is the median of 5 runs, peak memory the most of any run
+// (each program's own: see measured_run.cc). A responder on 127.0.0.1 plays the
 // server; the real zenotar-client binary runs with fake_services.so.
 //
 // usage: zenotar_bench [runs]
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,8 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measured_run.h"
 #include "protocol/protocol.h"
 #include "tests/loopback.h"
+#include "tests/temporary.h"
 #include "tests/wait.h"
 
 namespace {
@@ -117,44 +118,29 @@ void start_responder(Responder* r) {
   r->thread = std::thread(respond, r);
 }
 
-struct ProcessRun {
-  double seconds;
-  long max_rss_kb;
-  int status;
-};
-
-/// Runs argv with the fake services entry, standard input from in_path and
-/// standard output to out_path.
-ProcessRun run(const std::vector<std::string>& argv, int port, const std::string& in_path,
-               const std::string& out_path) {
-  double started = monotonic_seconds();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    setenv("LD_PRELOAD", FAKE_SERVICES_PATH, 1);
-    setenv("ZENOTAR_FAKE_PORT", std::to_string(port).c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  return {monotonic_seconds() - started, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+/// Runs argv with the fake services entry for port, standard input from
+/// in_path and standard output to out_path.
+MeasuredRun run(const std::vector<std::string>& argv, int port, const std::string& in_path,
+                const std::string& out_path) {
+  return run_measured(argv, {std::string("LD_PRELOAD=") + FAKE_SERVICES_PATH,
+                             "ZENOTAR_FAKE_PORT=" + std::to_string(port)},
+                      in_path, out_path);
 }
 
-std::string write_file(const std::string& name, const std::string& text) {
-  std::string path = "/tmp/zenotar-bench-" + std::to_string(getpid()) + "-" + name;
-  FILE* f = fopen(path.c_str(), "w");
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-  return path;
+std::string read_file(const std::string& path);
+
+/// What /usr/bin/time -v says of the same run's peak memory, where it is
+/// installed, as a note beside the benchmark's own figure.
+std::string time_v_says(const std::vector<std::string>& argv, int port, const std::string& in_path,
+                        const std::string& out_path, const TemporaryFolder& files) {
+  const std::string said = files.file("time-v");
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", said};
+  timed.insert(timed.end(), argv.begin(), argv.end());
+  if (access(timed[0].c_str(), X_OK) != 0 || run(timed, port, in_path, out_path).status != 0)
+    return "";
+  char note[64];
+  snprintf(note, sizeof note, "; /usr/bin/time -v: %.3g", atol(read_file(said).c_str()) / 1024.0);
+  return note;
 }
 
 std::string read_file(const std::string& path) {
@@ -197,7 +183,7 @@ struct Row {
 
 void print_row(const Row& row) {
   double ratio = row.baseline > 0 ? row.client / row.baseline : 0;
-  printf("%-50s %12.6g %12.6g %8.3f  %s\n", (row.name + " (" + row.unit + ")").c_str(), row.client,
+  printf("%-56s %12.6g %12.6g %8.3f  %s\n", (row.name + " (" + row.unit + ")").c_str(), row.client,
          row.baseline, ratio, row.target.c_str());
 }
 
@@ -218,7 +204,12 @@ int main(int argc, char** argv) {
   Responder responder;
   start_responder(&responder);
   const std::string client = ZENOTAR_CLIENT_PATH, loop = MINIMAL_LOOP_PATH;
-  std::string out = write_file("out", "");
+  TemporaryFolder files;  // the inputs and the output of the runs
+  std::string out = files.write("out", "");
+  if (out.empty()) {
+    perror("zenotar_bench: can't make a temporary folder");
+    return 1;
+  }
   std::vector<Row> rows;
   printf("zenotar-client benchmark, median of %d runs; receive buffer the kernel gives for a "
          "stream: %d bytes\n\n", runs, kernel_receive_buffer());
@@ -229,19 +220,19 @@ int main(int argc, char** argv) {
   } streams[] = {{100000, 64}, {10000, 1400}};
   for (const StreamCase& s : streams) {
     std::string command = "GET_SAT_POS BENCH " + std::to_string(s.count) + " " + std::to_string(s.size);
-    std::string input = write_file("stream-in", command + "\nMARK\n");
+    std::string input = files.write("stream-in-" + std::to_string(s.size), command + "\nMARK\n");
     std::vector<double> client_times, sender_times, received, loop_received;
     bool all_in_order = true;
-    long max_rss = 0;
+    long client_peak = 0, loop_peak = 0;
     for (int i = 0; i < runs; ++i) {
-      ProcessRun r = run({client}, responder.port, input, out);
+      MeasuredRun r = run({client}, responder.port, input, out);
       bool in_order;
       received.push_back(static_cast<double>(count_stream_lines(read_file(out), s.size, &in_order)));
       all_in_order = all_in_order && in_order && r.status == 0;
       client_times.push_back(responder.mark_arrived - responder.stream_asked);
       sender_times.push_back(responder.stream_sent - responder.stream_asked);
-      max_rss = std::max(max_rss, r.max_rss_kb);
-      run({loop, "stream", "1", command}, responder.port, "/dev/null", out);
+      client_peak = std::max(client_peak, r.peak_kb);
+      loop_peak = std::max(loop_peak, run({loop, "stream", "1", command}, responder.port, "/dev/null", out).peak_kb);
       bool loop_order;
       loop_received.push_back(static_cast<double>(count_stream_lines(read_file(out), s.size, &loop_order)));
     }
@@ -254,13 +245,15 @@ int main(int argc, char** argv) {
                     static_cast<double>(s.count), "lines", "context: one read per datagram"});
     rows.push_back({"1 " + label + ": client vs sender", median(client_times), median(sender_times),
                     "s", "target <= 1.20"});
-    rows.push_back({"1 " + label + ": client peak memory", max_rss / 1024.0, 4, "MiB", "context"});
+    rows.push_back({"1 " + label + ": peak memory, client vs loop", client_peak / 1024.0,
+                    loop_peak / 1024.0, "MiB",
+                    "context" + time_v_says({client}, responder.port, input, out, files)});
   }
 
   std::string batch;
   for (int i = 0; i < 20000; ++i)
     batch += "GET_VERSION\n";
-  std::string batch_input = write_file("batch-in", batch);
+  std::string batch_input = files.write("batch-in", batch);
   std::vector<double> client_batch, loop_batch;
   for (int i = 0; i < runs; ++i) {
     client_batch.push_back(run({client}, responder.port, batch_input, out).seconds);
@@ -269,32 +262,33 @@ int main(int argc, char** argv) {
   rows.push_back({"3 20000 single commands: client vs loop", median(client_batch), median(loop_batch),
                   "s", "target <= 1.10"});
 
-  std::string quit_input = write_file("quit-in", "quit\n");
+  std::string quit_input = files.write("quit-in", "quit\n");
   const int spawns = 20;
   std::vector<double> client_start, loop_start;
-  long start_rss = 0;
+  long client_peak = 0, loop_peak = 0;
   for (int i = 0; i < runs; ++i) {
     double client_total = 0, loop_total = 0;
     for (int k = 0; k < spawns; ++k) {
-      ProcessRun r = run({client}, responder.port, quit_input, out);
+      MeasuredRun r = run({client}, responder.port, quit_input, out);
       client_total += r.seconds;
-      start_rss = std::max(start_rss, r.max_rss_kb);
-      loop_total += run({loop, "single", "1", "GET_VERSION"}, responder.port, "/dev/null", out).seconds;
+      client_peak = std::max(client_peak, r.peak_kb);
+      MeasuredRun l = run({loop, "single", "1", "GET_VERSION"}, responder.port, "/dev/null", out);
+      loop_total += l.seconds;
+      loop_peak = std::max(loop_peak, l.peak_kb);
     }
     client_start.push_back(client_total / spawns * 1000);
     loop_start.push_back(loop_total / spawns * 1000);
   }
   rows.push_back({"4 start, probe, quit: client vs 1-command loop", median(client_start),
                   median(loop_start), "ms", "target <= 1.20"});
-  rows.push_back({"4 start, probe, quit: client peak memory", start_rss / 1024.0, 4, "MiB",
-                  "target <= 4 MiB"});
+  rows.push_back({"4 start, probe, quit: peak memory, client vs loop", client_peak / 1024.0,
+                  loop_peak / 1024.0, "MiB",
+                  "target <= 4 MiB" + time_v_says({client}, responder.port, quit_input, out, files)});
 
-  printf("%-50s %12s %12s %8s  %s\n", "figure (unit)", "client", "baseline", "ratio", "note");
+  printf("%-56s %12s %12s %8s  %s\n", "figure (unit)", "client", "baseline", "ratio", "note");
   for (const Row& row : rows)
     print_row(row);
   responder.stopping = true;
   responder.thread.join();
-  for (const char* name : {"out", "stream-in", "batch-in", "quit-in"})
-    unlink(("/tmp/zenotar-bench-" + std::to_string(getpid()) + "-" + name).c_str());
   return 0;
 }

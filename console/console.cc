@@ -89,7 +89,7 @@ int console_loop(int input_fd) {
     else if (line.length > 0)
       send_command(line.text);
     if (editing)
-      line_editor_forget_interrupts();
+      line_editor_finish_command();
   }
 }
 

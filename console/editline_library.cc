@@ -26,9 +26,10 @@ bool load_libedit(const char** reason) {
   }
   return find(library, "el_init", &libedit.el_init, reason) &&
          find(library, "el_set", &libedit.el_set, reason) &&
-         find(library, "el_gets", &libedit.el_gets, reason) &&
+         find(library, "el_wset", &libedit.el_wset, reason) &&
+         find(library, "el_wgets", &libedit.el_wgets, reason) &&
          find(library, "el_wline", &libedit.el_wline, reason) &&
          find(library, "el_resize", &libedit.el_resize, reason) &&
-         find(library, "history_init", &libedit.history_init, reason) &&
-         find(library, "history", &libedit.history, reason);
+         find(library, "history_winit", &libedit.history_winit, reason) &&
+         find(library, "history_w", &libedit.history_w, reason);
 }

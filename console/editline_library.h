@@ -9,11 +9,12 @@
 struct Libedit {
   decltype(&::el_init) el_init;
   decltype(&::el_set) el_set;
-  decltype(&::el_gets) el_gets;
+  decltype(&::el_wset) el_wset;
+  decltype(&::el_wgets) el_wgets;
   decltype(&::el_wline) el_wline;
   decltype(&::el_resize) el_resize;
-  decltype(&::history_init) history_init;
-  decltype(&::history) history;
+  decltype(&::history_winit) history_winit;
+  decltype(&::history_w) history_w;
 };
 
 /// The loaded functions; valid after load_libedit has succeeded.

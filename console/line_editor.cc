@@ -27,8 +27,6 @@ constexpr char EDITING_OFF[] = "Line editing is off";
 
 #include <errno.h>
 #include <histedit.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -37,17 +35,21 @@ constexpr char EDITING_OFF[] = "Line editing is off";
 #include <wchar.h>
 
 #include "console/editline_library.h"
+#include "console/key_decoder.h"
 #include "console/terminal.h"
+#include "link/exchange.h"
 
 namespace {
 
 constexpr int HISTORY_SIZE = 500;
 
 EditLine* editor = nullptr;
-History* recalled = nullptr;
+HistoryW* recalled = nullptr;
 const char* editor_prompt = "";
 int terminal = -1;
-mbstate_t key_state;
+KeyDecoder decoder;
+wchar_t decoded[KEYS_MAX];     ///< characters decoded and not yet taken
+size_t decoded_next = 0, decoded_count = 0;
 bool line_interrupted = false;  ///< Ctrl-C dropped the line being typed
 
 const char* prompt_of(EditLine*) {
@@ -83,30 +85,21 @@ unsigned char suspend_key(EditLine*, int) {
   return CC_REDISPLAY;
 }
 
-unsigned char ignore_key(EditLine*, int) {
-  return CC_NORM;
-}
-
 /// The keys operators expect of a shell, bound whatever the terminal's
-/// defaults; keys the console has no use for insert nothing.
+/// defaults; the key decoder lets no other escape sequence through.
 void bind_keys() {
   const char* bindings[][2] = {
-      {"^A", "ed-move-to-beg"},      {"^E", "ed-move-to-end"},      {"^K", "ed-kill-line"},
-      {"^U", "em-kill-line"},        {"^W", "ed-delete-prev-word"}, {"\\e[H", "ed-move-to-beg"},
-      {"\\e[F", "ed-move-to-end"},   {"\\eOH", "ed-move-to-beg"},   {"\\eOF", "ed-move-to-end"},
-      {"\\e[1~", "ed-move-to-beg"},  {"\\e[4~", "ed-move-to-end"},  {"\\e[3~", "ed-delete-next-char"},
-      {"\\e[1;5D", "ed-prev-word"},  {"\\e[1;5C", "em-next-word"},  {"^C", "zenotar-interrupt"},
+      {"^A", "ed-move-to-beg"}, {"^E", "ed-move-to-end"},      {"^K", "ed-kill-line"},
+      {"^U", "em-kill-line"},   {"^W", "ed-delete-prev-word"}, {"^C", "zenotar-interrupt"},
       {"^Z", "zenotar-suspend"},
   };
   for (const auto& b : bindings)
     libedit.el_set(editor, EL_BIND, b[0], b[1], nullptr);
-  const char* unused[] = {"\\e[2~",  "\\e[5~",  "\\e[6~",  "\\eOP",   "\\eOQ",   "\\eOR",
-                          "\\eOS",   "\\e[11~", "\\e[12~", "\\e[13~", "\\e[14~", "\\e[15~",
-                          "\\e[17~", "\\e[18~", "\\e[19~", "\\e[20~", "\\e[21~", "\\e[23~",
-                          "\\e[24~", "\\e[Z",   "\\e[[A",  "\\e[[B",  "\\e[[C",  "\\e[[D",
-                          "\\e[[E",  "\\e[E",   "\\e[G"};
-  for (const char* key : unused)
-    libedit.el_set(editor, EL_BIND, key, "zenotar-ignore", nullptr);
+  for (const KeyBinding& b : SEQUENCE_BINDINGS) {
+    char sequence[16];
+    snprintf(sequence, sizeof sequence, "\\e%s", b.sequence);
+    libedit.el_set(editor, EL_BIND, sequence, b.function, nullptr);
+  }
 }
 
 /// Redraws the prompt and the line at the terminal's new width: back to
@@ -115,10 +108,8 @@ void bind_keys() {
 void redraw_after_resize() {
   const LineInfoW* line = libedit.el_wline(editor);
   size_t column = strlen(editor_prompt);
-  for (const wchar_t* c = line->buffer; c < line->cursor; ++c) {
-    int width = wcwidth(*c);
-    column += width >= 0 ? static_cast<size_t>(width) : 2;  // controls show as ^X
-  }
+  for (const wchar_t* c = line->buffer; c < line->cursor; ++c)
+    column += shown_width(*c);
   libedit.el_resize(editor);
   winsize size = {};
   size_t columns = ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
@@ -132,12 +123,25 @@ void redraw_after_resize() {
   libedit.el_set(editor, EL_REFRESH);
 }
 
-/// libedit's reader of keys: one character of the locale from the terminal,
-/// while resizes, resumes and interrupts from outside are seen as they come.
+/// libedit's reader of keys: the next character the key decoder gives for
+/// what the terminal sends, while resizes, resumes and interrupts from
+/// outside are seen as they come.
 int read_key(EditLine*, wchar_t* key) {
   for (;;) {
-    if (terminal_drain(terminal_interrupt_fd())) {  // SIGINT sent from outside
-      say("\n");
+    if (decoded_next < decoded_count) {
+      *key = decoded[decoded_next++];
+      return 1;
+    }
+    if (terminal_drain(terminal_interrupt_fd())) {
+      if (!terminal_interrupt_from_outside()) {
+        // The terminal's Ctrl-C, pressed before the editor took the
+        // terminal: it belongs to the command that just ended.
+        say("\r\x1b[J");
+        report_error(INTERRUPTED);
+        libedit.el_set(editor, EL_REFRESH);
+        continue;
+      }
+      say("\n");  // SIGINT sent from outside, at the prompt
       if (line_is_empty())
         terminal_end_by_signal(SIGINT, false);
       line_interrupted = true;
@@ -164,24 +168,9 @@ int read_key(EditLine*, wchar_t* key) {
         continue;
       return -1;
     }
-    size_t used = mbrtowc(key, &byte, 1, &key_state);
-    if (used == static_cast<size_t>(-2))
-      continue;  // the rest of the character is still to come
-    if (used == static_cast<size_t>(-1)) {
-      memset(&key_state, 0, sizeof key_state);  // no character of the locale
-      continue;
-    }
-    return 1;
+    decoded_count = key_decoder_feed(&decoder, byte, decoded);
+    decoded_next = 0;
   }
-}
-
-/// Takes the character encoding from the locale, for the editor alone. A
-/// locale that knows only ASCII (C, POSIX) could keep no other character, so
-/// the editor reads UTF-8 there, as terminals send.
-void choose_encoding() {
-  setlocale(LC_CTYPE, "");
-  if (strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0)
-    setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 bool set_up_editor(int fd, const char* prompt) {
@@ -189,22 +178,23 @@ bool set_up_editor(int fd, const char* prompt) {
   if (in == nullptr)
     return false;
   editor = libedit.el_init("zenotar-client", in, stdout, stderr);
-  recalled = libedit.history_init();
+  recalled = libedit.history_winit();
   if (editor == nullptr || recalled == nullptr)
     return false;
   terminal = fileno(in);
-  HistEvent event;
-  libedit.history(recalled, &event, H_SETSIZE, HISTORY_SIZE);
-  libedit.history(recalled, &event, H_SETUNIQUE, 1);
+  key_decoder_reset(&decoder);
+  // Wide history keeps the characters that stand for bytes of no character.
+  HistEventW event;
+  libedit.history_w(recalled, &event, H_SETSIZE, HISTORY_SIZE);
+  libedit.history_w(recalled, &event, H_SETUNIQUE, 1);
   editor_prompt = prompt;
   libedit.el_set(editor, EL_EDITOR, "emacs");
   libedit.el_set(editor, EL_PROMPT, prompt_of);
-  libedit.el_set(editor, EL_HIST, libedit.history, recalled);
+  libedit.el_wset(editor, EL_HIST, libedit.history_w, recalled);
   libedit.el_set(editor, EL_GETCFN, read_key);
   libedit.el_set(editor, EL_SETTY, "-d", "-isig", nullptr);
   libedit.el_set(editor, EL_ADDFN, "zenotar-interrupt", "Drop the line, or end", interrupt_key);
   libedit.el_set(editor, EL_ADDFN, "zenotar-suspend", "Stop the client", suspend_key);
-  libedit.el_set(editor, EL_ADDFN, "zenotar-ignore", "Insert nothing", ignore_key);
   bind_keys();
   return true;
 }
@@ -225,7 +215,7 @@ bool line_editor_start(int fd, const char* prompt) {
     report_failure(EDITING_OFF);
     return false;
   }
-  choose_encoding();
+  key_decoder_choose_encoding();
   if (!set_up_editor(fd, prompt)) {
     report_reason(EDITING_OFF, "libedit could not be set up");
     return false;
@@ -237,8 +227,10 @@ int line_editor_interrupt_fd() {
   return terminal_interrupt_fd();
 }
 
-void line_editor_forget_interrupts() {
-  terminal_drain(terminal_interrupt_fd());
+void line_editor_finish_command() {
+  output_flush();
+  if (terminal_drain(terminal_interrupt_fd()))
+    report_error(INTERRUPTED);
 }
 
 LineStatus edit_command_line(CommandLine* line) {
@@ -247,7 +239,7 @@ LineStatus edit_command_line(CommandLine* line) {
   line_interrupted = false;
   bind_keys();  // libedit binds the terminal's own keys again when they change
   int count = 0;
-  const char* text = libedit.el_gets(editor, &count);
+  const wchar_t* text = libedit.el_wgets(editor, &count);
   clear_line(line);
   if (line_interrupted)
     return LINE_INTERRUPTED;
@@ -256,16 +248,20 @@ LineStatus edit_command_line(CommandLine* line) {
     return LINE_END;
   }
   size_t size = static_cast<size_t>(count);
-  if (text[size - 1] == '\n')
+  if (text[size - 1] == L'\n')
     --size;
-  append_to_line(line, text, size);
+  // The bytes as typed, counted whole even where they are too many to keep.
+  static char typed[4 * 1024];
+  size_t bytes = typed_bytes(text, size, typed, sizeof typed);
+  append_to_line(line, typed, bytes < sizeof typed ? bytes : sizeof typed);
+  line->typed = bytes;
   // Over-long lines are kept too, so that they can be recalled and shortened.
-  static char stored[1024];
-  if (size > 0 && size < sizeof stored) {
-    memcpy(stored, text, size);
-    stored[size] = '\0';
-    HistEvent event;
-    libedit.history(recalled, &event, H_ENTER, stored);
+  static wchar_t stored[1024];
+  if (size > 0 && size < sizeof stored / sizeof stored[0]) {
+    wmemcpy(stored, text, size);
+    stored[size] = L'\0';
+    HistEventW event;
+    libedit.history_w(recalled, &event, H_ENTER, stored);
   }
   return line_status(*line);
 }
@@ -284,7 +280,7 @@ int line_editor_interrupt_fd() {
   return -1;
 }
 
-void line_editor_forget_interrupts() {}
+void line_editor_finish_command() {}
 
 LineStatus edit_command_line(CommandLine* line) {
   clear_line(line);

@@ -18,8 +18,10 @@ LineStatus edit_command_line(CommandLine* line);
 /// while no line is edited; -1 when lines are not edited.
 int line_editor_interrupt_fd();
 
-/// Forgets the interrupts that came while a command ran: its exchange has
-/// answered them, and a late one must not end the client at the next prompt.
-void line_editor_forget_interrupts();
+/// Ends a command: shows the rest of its output, and says "Interrupted"
+/// for a Ctrl-C that came after its exchange was over. Ctrl-C belongs to
+/// the command until the next prompt is drawn, and never ends the client
+/// before that.
+void line_editor_finish_command();
 
 #endif  // ZENOTAR_CONSOLE_LINE_EDITOR_H_

@@ -25,6 +25,8 @@ int interrupt_pipe[2] = {-1, -1};
 int event_pipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+/// The latest SIGINT was sent by a process (kill), not by the terminal's Ctrl-C.
+volatile sig_atomic_t interrupt_from_outside = 0;
 
 void wake(int fd) {
   int saved = errno;
@@ -33,7 +35,10 @@ void wake(int fd) {
   errno = saved;
 }
 
-void on_interrupt(int) {
+void on_interrupt(int, siginfo_t* info, void*) {
+  // The terminal's own SIGINT comes from the kernel; kill() and its kin
+  // give a code of 0 or less.
+  interrupt_from_outside = info != nullptr && info->si_code <= 0;
   wake(interrupt_pipe[1]);
 }
 
@@ -88,7 +93,11 @@ bool terminal_guard_start(int fd) {
   terminal_fd = fd;
   atexit(restore_at_exit);
   // No SA_RESTART for SIGINT: a wait it interrupts ends, and is seen to.
-  catch_signal(SIGINT, on_interrupt, 0);
+  struct sigaction action = {};
+  action.sa_sigaction = on_interrupt;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
   catch_signal(SIGWINCH, on_event, SA_RESTART);
   catch_signal(SIGCONT, on_event, SA_RESTART);
   catch_signal(SIGTSTP, on_stop, SA_RESTART);
@@ -98,9 +107,17 @@ bool terminal_guard_start(int fd) {
 }
 
 void terminal_restore() {
-  // In the background the terminal is another job's, and its modes too.
-  if (terminal_fd >= 0 && tcgetpgrp(terminal_fd) == getpgrp())
+  if (terminal_fd < 0)
+    return;
+  // In the background of its controlling terminal, the terminal is another
+  // job's, and its modes too. A terminal that is not the controlling one
+  // (setsid -w zenotar-client) has no jobs: its modes are the client's to
+  // put back.
+  int saved = errno;
+  pid_t foreground = tcgetpgrp(terminal_fd);
+  if (foreground == getpgrp() || (foreground < 0 && errno == ENOTTY))
     tcsetattr(terminal_fd, TCSADRAIN, &saved_modes);
+  errno = saved;
 }
 
 void terminal_end_by_signal(int signal_number, bool group) {
@@ -125,6 +142,10 @@ void terminal_suspend(bool group) {
 
 int terminal_interrupt_fd() {
   return interrupt_pipe[0];
+}
+
+bool terminal_interrupt_from_outside() {
+  return interrupt_from_outside != 0;
 }
 
 int terminal_event_fd() {

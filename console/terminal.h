@@ -26,6 +26,10 @@ void terminal_suspend(bool group);
 /// A descriptor that is readable once SIGINT has come, until drained.
 int terminal_interrupt_fd();
 
+/// True when the latest SIGINT was sent by another process, false when the
+/// terminal sent it for Ctrl-C (which it does only while no line is edited).
+bool terminal_interrupt_from_outside();
+
 /// A descriptor that is readable once SIGWINCH or SIGCONT has come.
 int terminal_event_fd();
 

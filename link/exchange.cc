@@ -21,8 +21,9 @@ char reply_buffer[REPLY_BATCH_MAX][REPLY_READ_MAX + 1];
 namespace {
 
 constexpr char NO_ANSWER[] = "No answer from ZENOTAR server within 10 seconds";
-constexpr char INTERRUPTED[] = "Interrupted";
-static_assert(REPLY_WAIT_SECONDS == 10, "NO_ANSWER names the wait");
+/// Said where part of a streamed answer came, and then nothing.
+constexpr char STOPPED[] = "The answer from ZENOTAR server stopped: nothing for 10 seconds";
+static_assert(REPLY_WAIT_SECONDS == 10, "NO_ANSWER and STOPPED name the wait");
 
 /// Asked-for receive queue of a stream; the kernel caps it at net.core.rmem_max.
 constexpr int STREAM_RECEIVE_BUFFER = 64 * 1024 * 1024;
@@ -33,11 +34,14 @@ uint32_t dropped_count = 0;
 /// Readable once the user has interrupted; -1 when nothing interrupts.
 int interrupt_fd = -1;
 
-/// True while the user's interrupt is pending; the console, which owns the
-/// pipe, empties it once the command is over.
+/// True when the user has interrupted; the interrupt is then taken, read
+/// from the pipe, since this exchange answers it.
 bool interrupted() {
-  pollfd ready = {interrupt_fd, POLLIN, 0};
-  return interrupt_fd >= 0 && poll(&ready, 1, 0) == 1;
+  char taken[64];
+  bool any = false;
+  while (interrupt_fd >= 0 && read(interrupt_fd, taken, sizeof taken) > 0)
+    any = true;
+  return any;
 }
 
 /// The kernel's own count of datagrams dropped from fd's queue, which can be
@@ -164,14 +168,16 @@ const char* receive_single(int fd, int wait_ms) {
 void receive_stream(int fd, int wait_ms) {
   dropped_count = 0;
   size_t lengths[REPLY_BATCH_MAX];
+  bool begun = false;  // a datagram of the answer has come
   for (;;) {
     int got = receive_batch(fd, REPLY_BATCH_MAX, wait_ms, lengths);
     if (got < 0 && errno == ECONNREFUSED)
       exit_server_refused();
     if (got < 0 && (errno == ETIMEDOUT || errno == EINTR)) {
-      finish_stream(fd, errno == EINTR ? INTERRUPTED : NO_ANSWER);
+      finish_stream(fd, errno == EINTR ? INTERRUPTED : begun ? STOPPED : NO_ANSWER);
       return;
     }
+    begun = begun || got > 0;
     for (int i = 0; i < got; ++i) {
       if (lengths[i] > 0 && reply_buffer[i][0] == STREAM_END_MARK) {
         finish_stream(fd, nullptr);

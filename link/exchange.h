@@ -26,8 +26,12 @@ const char* receive_single(int fd, int wait_ms);
 /// most wait_ms for each datagram; exits 1 on refusal.
 void receive_stream(int fd, int wait_ms);
 
-/// Makes every wait for an answer end while fd is readable (the user has
-/// interrupted); the exchange then says "Interrupted". -1: none does.
+/// Said on standard error when the user interrupts a command.
+inline constexpr char INTERRUPTED[] = "Interrupted";
+
+/// Makes every wait for an answer end once fd is readable (the user has
+/// interrupted); the exchange then reads fd empty and says INTERRUPTED, so
+/// that what is left in fd came after. -1: nothing interrupts.
 void set_interrupt_fd(int fd);
 
 /// Milliseconds on the monotonic clock, which the link's waits and the

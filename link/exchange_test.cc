@@ -28,6 +28,7 @@ namespace {
 
 const char REFUSED[] = "Connection refused - ZENOTAR server not running\n";
 const char NO_ANSWER[] = "No answer from ZENOTAR server within 10 seconds\n";
+const char STOPPED[] = "The answer from ZENOTAR server stopped: nothing for 10 seconds\n";
 
 /// A scripted server that this process reaches as "zenotar"/"udp": the fake
 /// services entry is linked into this test.
@@ -183,7 +184,7 @@ TEST_F(ExchangeTest, LostDatagramsAreCountedOnce) {
 }
 
 TEST_F(ExchangeTest, SilenceEndsTheWait) {
-  serve({silence(), {{ScriptStep::SEND, "part"}}});
+  serve({silence(), {{ScriptStep::SEND, "part"}}, silence()});
   int fd = send_to_server("GET_VERSION");
   testing::internal::CaptureStderr();
   EXPECT_EQ(receive_single(fd, 200), nullptr);
@@ -193,8 +194,15 @@ TEST_F(ExchangeTest, SilenceEndsTheWait) {
   fd = send_to_server("GET_SAT_POS ISS");
   testing::internal::CaptureStderr();
   std::string printed = capture_output([&] { receive_stream(fd, 200); });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), NO_ANSWER);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), STOPPED) << "part of it came";
   EXPECT_EQ(printed, "part\n");
+  close(fd);
+
+  fd = send_to_server("GET_SAT_POS ISS");
+  testing::internal::CaptureStderr();
+  printed = capture_output([&] { receive_stream(fd, 200); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), NO_ANSWER);
+  EXPECT_EQ(printed, "\n");
   close(fd);
 }
 

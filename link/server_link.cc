@@ -126,12 +126,12 @@ int open_endpoint(const char* host, const char* service, const char* protocol) {
 const char* exchange_single(const char* host, const char* command) {
   int fd = open_and_send(host, command, false);
   const char* text = receive_single(fd, REPLY_WAIT_SECONDS * 1000);
-  close(fd);
+  close_exchange_socket(fd);
   return text;
 }
 
 void exchange_stream(const char* host, const char* command) {
   int fd = open_and_send(host, command, true);
   receive_stream(fd, REPLY_WAIT_SECONDS * 1000);
-  close(fd);
+  close_exchange_socket(fd);
 }

@@ -2,9 +2,12 @@
 // kernel picks; where the ephemeral range is small it picks a port an
 // earlier exchange of this session had a moment ago, and a late datagram
 // for that exchange (a stopped live track, a slow answer) would be shown as
-// this one's answer. So while the kernel's pick is one of the recent ports,
-// the socket is kept and another opened beside it, a few times at most; the
-// unwanted ones are then closed.
+// this one's answer. So while the kernel's pick is the port of a recent
+// exchange, the socket is kept and another asked for beside it: each answer
+// is then a port not yet held, until one comes that no recent exchange had,
+// or the range has none left. Of the ports held, the one wanted is kept and
+// the others closed. Recent exchanges are ordered by when they ended, and a
+// count, not a clock, says which ended first.
 
 #include "link/session_ports.h"
 
@@ -19,11 +22,13 @@ namespace {
 
 struct RecentPort {
   in_port_t port;  ///< network byte order; 0 for a free slot
-  long long used_ms;
+  long long ended_ms;
+  long long order;  ///< 1 for the session's first exchange to end, and so on
 };
 
 RecentPort recent[RECENT_PORTS];
 int next_slot = 0;
+long long exchanges_ended = 0;
 
 in_port_t local_port(int fd) {
   sockaddr_in address{};
@@ -33,12 +38,12 @@ in_port_t local_port(int fd) {
   return address.sin_port;
 }
 
-/// When port was last used by a recent exchange; -1 when it was not.
-long long last_use(in_port_t port, long long now) {
+/// The order of the last recent exchange on port to end; -1 where none had it.
+long long last_end(in_port_t port, long long now) {
   long long last = -1;
   for (const RecentPort& r : recent) {
-    if (r.port == port && now - r.used_ms < RECENT_PORT_MS && r.used_ms > last)
-      last = r.used_ms;
+    if (r.port == port && r.order > 0 && now - r.ended_ms < RECENT_PORT_MS && r.order > last)
+      last = r.order;
   }
   return last;
 }
@@ -64,30 +69,30 @@ int open_exchange_socket(const char* host) {
   if (first < 0)
     return -1;
   long long now = monotonic_ms();
-  int tried[FRESH_PORT_TRIES] = {first};
+  // More held sockets than recent ports: the last one asked for has a
+  // port no recent exchange had, or the kernel has none to give.
+  int held[RECENT_PORTS + 1] = {first};
   int count = 1, chosen = 0;
-  long long oldest = last_use(local_port(first), now);
-  while (oldest >= 0 && count < FRESH_PORT_TRIES) {
+  long long oldest = last_end(local_port(first), now);
+  while (oldest >= 0 && count < RECENT_PORTS + 1) {
     int fd = another_socket(first);
     if (fd < 0)
       break;
-    tried[count] = fd;
-    long long used = last_use(local_port(fd), now);
-    if (used < oldest)
-      oldest = used, chosen = count;
+    held[count] = fd;
+    long long order = last_end(local_port(fd), now);
+    if (order < oldest)
+      oldest = order, chosen = count;
     ++count;
   }
   for (int i = 0; i < count; ++i) {
     if (i != chosen)
-      close(tried[i]);
+      close(held[i]);
   }
-  recent[next_slot] = {local_port(tried[chosen]), now};
-  next_slot = (next_slot + 1) % RECENT_PORTS;
-  return tried[chosen];
+  return held[chosen];
 }
 
-void forget_session_ports() {
-  for (RecentPort& r : recent)
-    r = {0, 0};
-  next_slot = 0;
+void close_exchange_socket(int fd) {
+  recent[next_slot] = {local_port(fd), monotonic_ms(), ++exchanges_ended};
+  next_slot = (next_slot + 1) % RECENT_PORTS;
+  close(fd);
 }

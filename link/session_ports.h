@@ -7,17 +7,15 @@
 /// How many recent exchanges are remembered, and for how long.
 inline constexpr int RECENT_PORTS = 64;
 inline constexpr long long RECENT_PORT_MS = 10 * 60 * 1000;
-/// Sockets tried, at most, for a port no recent exchange used: in a range of
-/// eight ports, every one of them.
-inline constexpr int FRESH_PORT_TRIES = 8;
 
 /// Connects a socket to (host, "zenotar", "udp") as open_endpoint does, on a
-/// local port none of the recent exchanges used where the kernel gives one
-/// within a few tries, else on the one used longest ago; -1 after
+/// local port none of the recent exchanges had, where one can be had at
+/// all; else on the port whose exchange ended longest ago. -1 after
 /// open_endpoint's diagnostic.
 int open_exchange_socket(const char* host);
 
-/// Forgets the ports of earlier exchanges.
-void forget_session_ports();
+/// Closes the socket of an exchange and remembers its port as the one of
+/// the exchange that ended last.
+void close_exchange_socket(int fd);
 
 #endif  // ZENOTAR_LINK_SESSION_PORTS_H_

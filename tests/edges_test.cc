@@ -1,6 +1,6 @@
 // The client's promises at their edges, against the real binary: loss said
 // when the end mark itself was lost, no answer of an earlier command shown
-// for a later one in a small port range.
+// for a later one in a small port range, run after run.
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -59,9 +59,18 @@ TEST(Edges, ALostEndMarkIsSaidWithTheCountOfWhatWasLost) {
   size_t shown = count_of(run.out, line);
   ASSERT_LT(shown, static_cast<size_t>(lines));
   size_t lost = static_cast<size_t>(lines) + 1 - shown;  // the end mark among them
-  EXPECT_EQ(run.err, "No answer from ZENOTAR server within 10 seconds\n" + std::to_string(lost) +
-                         " datagrams of this answer were lost\n");
+  EXPECT_EQ(run.err, "The answer from ZENOTAR server stopped: nothing for 10 seconds\n" +
+                         std::to_string(lost) + " datagrams of this answer were lost\n");
   EXPECT_EQ(run.status, 0);
+}
+
+/// Sets the ports the kernel picks from to first..last; false if it can't.
+bool port_range(int first, int last) {
+  FILE* range = fopen("/proc/sys/net/ipv4/ip_local_port_range", "w");
+  if (range == nullptr)
+    return false;
+  fprintf(range, "%d %d\n", first, last);
+  return fclose(range) == 0;
 }
 
 /// Moves this process into a network namespace of its own with only a
@@ -77,11 +86,7 @@ bool private_network(int ports) {
   loopback.ifr_flags |= IFF_UP;
   up = up && ioctl(fd, SIOCSIFFLAGS, &loopback) == 0;
   close(fd);
-  FILE* range = fopen("/proc/sys/net/ipv4/ip_local_port_range", "w");
-  if (range == nullptr)
-    return false;
-  fprintf(range, "40000 %d\n", 40000 + ports - 1);
-  return fclose(range) == 0 && up;
+  return port_range(40000, 40000 + ports - 1) && up;
 }
 
 /// In the child: a server that, once it has answered the first command,
@@ -122,25 +127,96 @@ bool private_network(int ports) {
   _exit(0);
 }
 
-TEST(Edges, NoAnswerOfAnEarlierCommandIsShownForALaterOne) {
+/// Runs scenario in a child process and returns what it wrote to the pipe
+/// it is given; *skipped when the child could not have a namespace.
+std::string in_child(void (*scenario)(int), bool* skipped) {
   int report[2];
-  ASSERT_EQ(pipe(report), 0);
+  if (pipe(report) != 0)
+    return "";
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    run_stale_scenario(report[1]);
+    scenario(report[1]);
   }
   close(report[1]);
   std::string out = read_to_end(report[0]);
   close(report[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+  *skipped = WIFEXITED(status) && WEXITSTATUS(status) == 2;
+  return out;
+}
+
+TEST(Edges, NoAnswerOfAnEarlierCommandIsShownForALaterOne) {
+  bool skipped;
+  std::string out = in_child(run_stale_scenario, &skipped);
+  if (skipped)
     GTEST_SKIP() << "a network namespace of its own needs CAP_SYS_ADMIN";
   std::string expected = BANNER + PROMPT + "first\n\n" + PROMPT;
   for (int i = 0; i < 5; ++i)
     expected += "ok\n" + PROMPT;
   EXPECT_EQ(out, expected);
+}
+
+/// In the child, 20 times over: in a range of 8 ports, all of them the
+/// client's, a command answered once whose port the server then keeps
+/// sending to, and 7 more commands answered after 60 ms. Each run's output
+/// on the pipe to the parent, then a line of its own.
+[[noreturn]] void run_late_sender_scenario(int report) {
+  if (!private_network(8)) {
+    ssize_t ignored = write(report, "no namespace", 12);
+    (void)ignored;
+    _exit(2);
+  }
+  for (int run = 0; run < 20; ++run) {
+    ScriptServer server;
+    std::atomic<bool> run_over{false};
+    std::thread late;
+    Reply answered_once = {{ScriptStep::SEND, "late"}, {ScriptStep::CALL, "", 0, [&] {
+                              sockaddr_in old = server.last_peer;
+                              late = std::thread([&, old] {
+                                while (!run_over) {
+                                  sendto(server.fd, "STALE", 5, 0,
+                                         reinterpret_cast<const sockaddr*>(&old), sizeof old);
+                                  usleep(2 * 1000);
+                                }
+                              });
+                            }}};
+    Reply slow_ok = {{ScriptStep::PAUSE, "", 60}, {ScriptStep::SEND, "ok"}};
+    // The server's port outside the eight the client's come from.
+    port_range(50000, 50000);
+    start_script_server(&server, {answer("v1"), answered_once}, slow_ok);
+    port_range(40000, 40007);
+    ClientOptions options;
+    options.port = server.port;
+    ClientRun client = run_client("LATE\nA\nB\nC\nD\nE\nF\nG\n", options);
+    run_over = true;
+    if (late.joinable())
+      late.join();
+    stop_script_server(&server);
+    std::string said = client.out + "\n";
+    ssize_t ignored = write(report, said.data(), said.size());
+    (void)ignored;
+  }
+  _exit(0);
+}
+
+TEST(Edges, InAnEightPortRangeALaterCommandNeverGetsALateSendersPort) {
+  bool skipped;
+  std::string out = in_child(run_late_sender_scenario, &skipped);
+  if (skipped)
+    GTEST_SKIP() << "a network namespace of its own needs CAP_SYS_ADMIN";
+  std::string expected = BANNER + PROMPT + "late\n" + PROMPT;
+  for (int i = 0; i < 7; ++i)
+    expected += "ok\n" + PROMPT;
+  int good = 0;
+  for (size_t at = 0, end; (end = out.find(PROMPT + "\n", at)) != std::string::npos; at = end) {
+    end += PROMPT.size() + 1;
+    std::string run = out.substr(at, end - at - 1);
+    good += run == expected;
+    EXPECT_EQ(run, expected);
+  }
+  EXPECT_EQ(good, 20) << "runs of 20 that showed no stale answer";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "tests/reference.h"
 #include "tests/script_server.h"
+#include "tests/temporary.h"
 #include "tests/terminal_session.h"
 #include "tests/wait.h"
 
@@ -72,6 +73,71 @@ TEST(Editing, KeysEditAndRecallCommands) {
   EXPECT_EQ(requests, expected);
 }
 
+/// Runs a session against a server whose answers end a stream at once, in
+/// the locale given, types each line and returns the commands the server
+/// received after the probe.
+std::vector<std::string> sent_for(const std::vector<std::string>& lines, const char* locale,
+                                  std::string* screen = nullptr) {
+  ScriptServer server;
+  start_script_server(&server, {answer("v1")}, answer("\x1A"));
+  TerminalSession s;
+  TerminalOptions options;
+  options.extra_env = {locale};
+  s.start(server.port, options);
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    s.type(line, PROMPT);
+  }
+  s.type(CTRL_D);
+  EXPECT_EQ(s.finish(), 0);
+  stop_script_server(&server);
+  if (screen != nullptr)
+    *screen = s.screen;
+  std::vector<std::string> requests = received_requests(&server);
+  if (!requests.empty())
+    requests.erase(requests.begin());
+  return requests;
+}
+
+TEST(Editing, KeysTheConsoleDoesNotUseInsertNothing) {
+  // Each typed between "HE" and "LP": the server must get "HELP".
+  const Typed keys[] = {
+      {"PageUp, PageDown, Insert", "\x1b[5~\x1b[6~\x1b[2~", ""},
+      {"F1, F5, F12, F13, Shift-Tab", "\x1bOP\x1b[15~\x1b[24~\x1b[25~\x1b[1;2P\x1b[Z", ""},
+      {"Ctrl-PageUp, Shift-F5", "\x1b[5;5~\x1b[15;2~", ""},
+      {"Shift-Up, Ctrl-Shift-Left, Alt-Right", "\x1b[1;2A\x1b[1;6D\x1b[1;3C", ""},
+      {"Linux console F1, keypad 5", "\x1b[[A\x1bOu\x1b[E", ""},
+      {"bracketed-paste markers around nothing", "\x1b[200~\x1b[201~", ""},
+  };
+  std::vector<std::string> lines, expected;
+  for (const Typed& k : keys) {
+    lines.push_back("HE" + k.keys + "LP\r");
+    expected.push_back(std::string("HELP") + '\0');
+  }
+  lines.push_back("GET_SAT_POS \x1b[200~ISS 3\x1b[201~\r");  // pasted text is kept
+  expected.push_back(std::string("GET_SAT_POS ISS 3") + '\0');
+  EXPECT_EQ(sent_for(lines, "LC_ALL=C.UTF-8"), expected);
+}
+
+TEST(Editing, BytesNotValidInTheLocaleAreSentAsTyped) {
+  // Latin-1 typed where the client reads UTF-8: each byte is kept, and the
+  // character after it too.
+  const std::vector<std::string> lines = {
+      "caf\xe9" "12\r", "\x80" "x\xff\r", "\xe2\x82" "A\r", UP + "\r", "ok \xc3\xa9\r"};
+  const std::vector<std::string> expected = {
+      std::string("caf\xe9" "12") + '\0', std::string("\x80" "x\xff") + '\0',
+      std::string("\xe2\x82" "A") + '\0', std::string("\xe2\x82" "A") + '\0',
+      std::string("ok \xc3\xa9") + '\0'};
+  for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
+    SCOPED_TRACE(locale);
+    std::string screen;
+    EXPECT_EQ(sent_for(lines, locale, &screen), expected);
+    // Shown escaped, never as a raw byte the terminal would take for something else.
+    EXPECT_NE(screen.find("caf\\U+DCE912"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find('\xe9'), std::string::npos) << screen;
+  }
+}
+
 TEST(Editing, QuitWordStillQuits) {
   ScriptServer server;
   start_script_server(&server, {answer("v1")});
@@ -91,7 +157,9 @@ TEST(Editing, OutputToAFileKeepsTheTerminalOutOfIt) {
   // exact bytes a pipe would, with no line-editing codes in it.
   ScriptServer server;
   start_script_server(&server, {answer("v1"), answer("ok")});
-  std::string path = "/tmp/zenotar-editing-" + std::to_string(getpid());
+  TemporaryFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::string path = dir.file("out");
   TerminalOptions options;
   options.stdout_path = path;
   options.await_prompt = false;  // the banner and prompt go to the file, not the terminal
@@ -103,7 +171,6 @@ TEST(Editing, OutputToAFileKeepsTheTerminalOutOfIt) {
   stop_script_server(&server);
   EXPECT_EQ(status, 0);
   std::string written = read_text_file(path);
-  unlink(path.c_str());
   EXPECT_EQ(written, "\nEnter the command you wish to send ZENOTAR.\n\n" + PROMPT + "ok\n" + PROMPT);
 }
 

@@ -47,7 +47,14 @@ void TerminalSession::start(int port, const TerminalOptions& options) {
   pid = fork();
   if (pid == 0) {
     close(terminal);
-    login_tty(slave);
+    if (options.controlling) {
+      login_tty(slave);
+    } else {
+      setsid();  // the terminal stays the standard streams, and no more
+      for (int fd = 0; fd < 3; ++fd)
+        dup2(slave, fd);
+      close(slave);
+    }
     signal(SIGPIPE, SIG_DFL);
     if (!options.stdout_path.empty())
       dup2(open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);

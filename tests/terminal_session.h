@@ -19,6 +19,8 @@ struct TerminalOptions {
   std::vector<std::string> extra_env;
   std::string stdout_path;          ///< where given, standard output goes to this file
   bool await_prompt = true;         ///< start waits for the client's prompt on the terminal
+  bool controlling = true;          ///< false: a session of its own with no controlling
+                                    ///< terminal, as under `setsid -w`
 };
 
 struct TerminalSession {

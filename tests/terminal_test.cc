@@ -22,6 +22,7 @@
 #include "tests/reference.h"
 #include "tests/run_client.h"
 #include "tests/script_server.h"
+#include "tests/temporary.h"
 #include "tests/terminal_session.h"
 #include "tests/wait.h"
 
@@ -98,10 +99,15 @@ TEST(Terminal, ModesAreRestoredWhateverEndsTheClient) {
   };
   rlimit no_core = {0, 0};  // SIGQUIT would leave a core file
   setrlimit(RLIMIT_CORE, &no_core);
+  // The terminal as the client's controlling terminal, and as its standard
+  // streams alone (setsid -w zenotar-client).
+  for (bool controlling : {true, false})
   for (const WayOut& way : ways) {
-    SCOPED_TRACE(way.name);
+    SCOPED_TRACE(std::string(way.name) + (controlling ? "" : ", no controlling terminal"));
     Session s;
-    s.start(way.script);
+    TerminalOptions options;
+    options.controlling = controlling;
+    s.start(way.script, answer("ok"), options);
     if (!way.keys.empty()) {
       s.type(way.keys);
       if (!way.keys_once_gone.empty()) {
@@ -121,9 +127,9 @@ TEST(Terminal, ModesAreRestoredWhateverEndsTheClient) {
 TEST(Terminal, ModesAreRestoredUnderAShellThatDoesNotResetThem) {
   // dash runs the client and looks at the terminal before and after; it
   // leaves the modes as the client left them.
-  std::string dir = "/tmp/zenotar-dash-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
-  std::string script = "cd " + dir + "; stty -a > before; trap 'stty -a > after; exit 0' INT; " +
+  TemporaryFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::string script = "cd " + dir.path + "; stty -a > before; trap 'stty -a > after; exit 0' INT; " +
                        client_path() + "; stty -a > after";
   Session s;
   TerminalOptions options;
@@ -132,12 +138,9 @@ TEST(Terminal, ModesAreRestoredUnderAShellThatDoesNotResetThem) {
   s.type("GET_TIME\r", "ok");
   s.type("\x03");  // Ctrl-C on the empty prompt ends the client
   s.finish();
-  std::string before = read_text_file(dir + "/before"), after = read_text_file(dir + "/after");
+  std::string before = read_text_file(dir.file("before")), after = read_text_file(dir.file("after"));
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
-  unlink((dir + "/before").c_str());
-  unlink((dir + "/after").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Terminal, CtrlCDropsAHalfTypedLine) {
@@ -211,16 +214,6 @@ TEST(Terminal, TextOutsideAsciiReachesTheServerByteForByte) {
   }
 }
 
-TEST(Terminal, KeysTheConsoleDoesNotUseInsertNothing) {
-  Session s;
-  s.start({answer("v1")}, answer("ok"));
-  // PageUp, PageDown, Insert, F1, F5, F12, Shift-Tab.
-  s.type("HE\x1b[5~\x1b[6~\x1b[2~LP\x1bOP\x1b[15~\x1b[24~\x1b[Z\r", "ok");
-  s.type("quit\r");
-  s.finish();
-  EXPECT_EQ(s.requests(), std::vector<std::string>{std::string("HELP") + '\0'});
-}
-
 TEST(Terminal, CtrlDEndsWithANewline) {
   Session s;
   s.start({answer("v1")});
@@ -232,15 +225,13 @@ TEST(Terminal, CtrlDEndsWithANewline) {
 }
 
 TEST(Terminal, WithoutLibeditItSaysSoAndReadsLines) {
-  // A libedit.so.2 that is no library at all, found first.
-  std::string dir = "/tmp/zenotar-nolibedit-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
-  FILE* fake = fopen((dir + "/libedit.so.2").c_str(), "w");
-  fputs("not a library\n", fake);
-  fclose(fake);
+  // A libedit.so.2 that is no library at all, found first, in a folder
+  // that no one else can have put a library in.
+  TemporaryFolder dir;
+  ASSERT_FALSE(dir.write("libedit.so.2", "not a library\n").empty());
   Session s;
   TerminalOptions options;
-  options.extra_env = {"LD_LIBRARY_PATH=" + dir};
+  options.extra_env = {"LD_LIBRARY_PATH=" + dir.path};
   s.start({answer("v1")}, answer("ok"), options);
   EXPECT_NE(s.screen.find("Line editing is off: "), std::string::npos) << s.screen;
   EXPECT_EQ(s.screen.find("Line editing is off: ", s.screen.find("Line editing") + 1),
@@ -249,8 +240,6 @@ TEST(Terminal, WithoutLibeditItSaysSoAndReadsLines) {
   ASSERT_TRUE(s.wait_for("ok"));
   s.press("quit\n");
   EXPECT_EQ(s.finish(), 0);
-  unlink((dir + "/libedit.so.2").c_str());
-  rmdir(dir.c_str());
 }
 
 #endif

@@ -3,7 +3,6 @@
 // What the pane shows is compared with what the server receives.
 
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "tests/reference.h"
 #include "tests/run_client.h"
 #include "tests/script_server.h"
+#include "tests/temporary.h"
 #include "tests/terminal_session.h"
 #include "tests/wait.h"
 
@@ -26,19 +26,20 @@ const std::string PROMPT = CLIENT_PROMPT;
 /// The prompt as a row of the pane shows it, its last blank trimmed.
 const std::string PROMPT_ROW = "Enter command, or QUIT to exit >>";
 
-/// A tmux server of the test's own, with one pane running an interactive dash.
+/// A tmux server of the test's own, with one pane running an interactive
+/// dash; its socket, the shell's home and the files the shell writes are in
+/// a folder of the test's own.
 struct Pane {
-  static inline int made = 0;
-  std::string socket = "zenotar-test-" + std::to_string(getpid()) + "-" + std::to_string(++made);
-  std::string dir = "/tmp/" + socket;
+  TemporaryFolder folder;
+  std::string dir = folder.path;
 
   std::string tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket, "-f", "/dev/null"});
+    args.insert(args.begin(), {"tmux", "-S", dir + "/tmux", "-f", "/dev/null"});
     int status;
     return program_output(args, &status);
   }
   void start() {
-    mkdir(dir.c_str(), 0700);
+    ASSERT_FALSE(dir.empty());
     tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "30",
           "env -i PATH=/usr/bin:/bin TERM=xterm HOME=" + dir + " PS1='$ ' dash -i"});
   }
@@ -77,12 +78,7 @@ struct Pane {
     line("stty -a > " + dir + "/before; " + preload + client_path() + "; stty -a > " + dir + "/after");
   }
   std::string file(const std::string& name) { return read_text_file(dir + "/" + name); }
-  ~Pane() {
-    tmux({"kill-server"});
-    for (const char* name : {"before", "stopped", "after"})
-      unlink((dir + "/" + name).c_str());
-    rmdir(dir.c_str());
-  }
+  ~Pane() { tmux({"kill-server"}); }
 };
 
 /// A scripted server that is stopped however the test ends.
