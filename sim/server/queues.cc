@@ -85,18 +85,20 @@ Peer* current_peer(Queues* q) {
 }
 
 void end_turn(Queues* q) {
-  if (current_peer(q) == nullptr)
+  if (q->turns.empty())
     return;
   uint64_t id = q->turns.front();
   q->turns.pop_front();
   User& user = q->users[id];
-  PeerKey key = user.turns.front();
-  user.turns.pop_front();
-  auto peer = q->peers.find(key);
-  if (has_work(peer->second))
-    user.turns.push_back(key);
-  else
-    forget(q, peer);
+  if (!user.turns.empty()) {
+    PeerKey key = user.turns.front();
+    user.turns.pop_front();
+    auto peer = q->peers.find(key);
+    if (peer != q->peers.end() && has_work(peer->second))
+      user.turns.push_back(key);
+    else if (peer != q->peers.end())
+      forget(q, peer);
+  }
   if (user.turns.empty())
     q->users.erase(id);
   else
