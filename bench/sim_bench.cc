@@ -5,20 +5,31 @@
 //     20 seconds, the step the first version of the server took;
 //   - the round trip of a GET_VERSION from one socket while another socket
 //     has 1,000 of the costliest requests waiting, beside the same round trip
-//     with the server idle.
+//     with the server idle;
+//   - under a flood of 8,000 costly requests from one-shot sockets of another
+//     user (nobody, where the benchmark runs as root), a quiet user's
+//     GET_VERSION round trip and the time its GET_SAT_POS NOAA_19 10 takes
+//     to complete, beside a round of users (one slice each); what became of
+//     the flood's own requests, and the process's peak memory.
 
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <math.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "protocol/protocol.h"
 #include "sim/orbit/elements.h"
 #include "sim/orbit/observe.h"
 #include "sim/orbit/passes.h"
@@ -44,6 +55,8 @@ const Orbit ORBITS[] = {
      "2 21897  62.1749 198.0096 7421690 253.0462  20.1561  2.01269994104880"},
     {"GEO", "1 24208U 96044A   06177.04061740 -.00000094  00000-0  10000-3 0  1600",
      "2 24208   3.8536  80.0121 0026640 311.0977  48.3000  1.00778054 36119"},
+    {"NOAA 19", "1 33591U 09005A   24363.16300298  .00000451  00000-0  26450-3 0  9992",
+     "2 33591  99.0226  60.7854 0014697 104.8667 255.4134 14.13241242819028"},
 };
 
 Satellite satellite(int index) {
@@ -104,7 +117,8 @@ void BM_FixedStepScan(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedStepScan)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-/// The server of the latency figures, in a thread, at AKEBONO's epoch.
+/// The server of the latency figures, in a thread, at AKEBONO's epoch, with
+/// NOAA 19 beside it.
 struct LoopServer {
   World world;
   int fd = -1, port = 0;
@@ -118,6 +132,7 @@ LoopServer* loop_server() {
     auto* s = new LoopServer;
     s->world.station = GREENWICH;
     s->world.satellites.push_back(satellite(1));
+    s->world.satellites.push_back(satellite(4));
     s->fd = open_server_socket(0);
     s->port = bound_port(s->fd);
     s->clock = start_clock(s->world.satellites[0].epoch);
@@ -142,8 +157,8 @@ double round_trip(int fd) {
   double started = monotonic();
   send(fd, "GET_VERSION", 12, 0);
   pollfd ready = {fd, POLLIN, 0};
-  if (poll(&ready, 1, 5000) <= 0)
-    return 5;
+  if (poll(&ready, 1, 30000) <= 0)
+    return 30;
   recv(fd, buffer, sizeof buffer, 0);
   return monotonic() - started;
 }
@@ -170,6 +185,175 @@ void BM_GetVersion(benchmark::State& state) {
   close(asker);
 }
 BENCHMARK(BM_GetVersion)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+constexpr int FLOOD = 8000;
+/// How long the flood waits for its answers, and how long a client waits.
+constexpr double FLOOD_WAIT_SECONDS = 30;
+constexpr double CLIENT_WAIT_SECONDS = 10;
+
+/// What became of a flood's requests.
+struct FloodResult {
+  int answered = 0;  ///< answers whole, with their end mark
+  int busy = 0;      ///< "server busy"
+  int late = 0;      ///< answers whose end came more than 10 s after the request
+  int none = 0;      ///< nothing, or no end mark, within 30 s
+};
+
+/// Reads the flood's answers on its sockets until each has its end mark or
+/// the wait is over.
+FloodResult collect(const std::vector<int>& sockets, const std::vector<double>& sent) {
+  FloodResult result;
+  int poller = epoll_create1(EPOLL_CLOEXEC);
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    epoll_event event = {EPOLLIN, {}};
+    event.data.u64 = i;
+    epoll_ctl(poller, EPOLL_CTL_ADD, sockets[i], &event);
+  }
+  static char buffer[65536];
+  size_t left = sockets.size();
+  double deadline = monotonic() + FLOOD_WAIT_SECONDS;
+  while (left > 0 && monotonic() < deadline) {
+    epoll_event ready[64];
+    int got = epoll_wait(poller, ready, 64, 100);
+    for (int i = 0; i < got; ++i) {
+      size_t at = ready[i].data.u64;
+      ssize_t size;
+      while ((size = recv(sockets[at], buffer, sizeof buffer, MSG_DONTWAIT)) >= 0) {
+        if (size >= 12 && std::string(buffer, 12) == "ERROR server")
+          ++result.busy;
+        if (size < 1 || buffer[0] != STREAM_END_MARK)
+          continue;
+        ++result.answered;
+        result.late += monotonic() - sent[at] > CLIENT_WAIT_SECONDS;
+        epoll_ctl(poller, EPOLL_CTL_DEL, sockets[at], nullptr);
+        --left;
+        break;
+      }
+    }
+  }
+  close(poller);
+  result.answered -= result.busy;
+  result.none = static_cast<int>(left);
+  return result;
+}
+
+/// The flood, in a child: 8,000 sockets (as many as descriptors allow kept
+/// open to read their answer, the rest closed at once) each send one costly
+/// request; it says "sent" on report, then what became of them.
+[[noreturn]] void flood_child(int port, int report) {
+  if (geteuid() == 0 && (setgid(65534) < 0 || setuid(65534) < 0))
+    _exit(1);
+  rlimit files;
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  const std::string costly = std::string("ZENOTAR PASSES AKEBONO 168") + '\0';
+  std::vector<int> sockets;
+  std::vector<double> sent;
+  for (int i = 0; i < FLOOD; ++i) {
+    int fd = loopback_connected(port);
+    if (fd < 0)
+      continue;
+    send(fd, costly.data(), costly.size(), 0);
+    if (static_cast<rlim_t>(fd) + 100 > files.rlim_cur) {
+      close(fd);
+      continue;
+    }
+    sockets.push_back(fd);
+    sent.push_back(monotonic());
+  }
+  (void)!write(report, "sent", 4);
+  FloodResult result = collect(sockets, sent);
+  (void)!write(report, &result, sizeof result);
+  _exit(0);
+}
+
+/// Waits until the server has read every datagram that has reached its
+/// socket; the seconds that took.
+double wait_until_read(int server_fd) {
+  double started = monotonic();
+  for (;;) {
+    uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof memory;
+    getsockopt(server_fd, SOL_SOCKET, SO_MEMINFO, memory, &size);
+    if (memory[SK_MEMINFO_RMEM_ALLOC] == 0 || monotonic() - started > FLOOD_WAIT_SECONDS)
+      return monotonic() - started;
+    usleep(200);
+  }
+}
+
+/// A GET_SAT_POS NOAA_19 10 from a socket of its own: seconds until its end mark.
+double ten_lines(int port) {
+  int fd = loopback_connected(port);
+  const std::string request = std::string("GET_SAT_POS NOAA_19 10") + '\0';
+  static char buffer[65536];
+  double started = monotonic();
+  send(fd, request.data(), request.size(), 0);
+  pollfd ready = {fd, POLLIN, 0};
+  double took = FLOOD_WAIT_SECONDS;
+  while (poll(&ready, 1, static_cast<int>(FLOOD_WAIT_SECONDS * 1000)) > 0) {
+    ssize_t size = recv(fd, buffer, sizeof buffer, 0);
+    if (size >= 1 && buffer[0] == STREAM_END_MARK) {
+      took = monotonic() - started;
+      break;
+    }
+  }
+  close(fd);
+  return took;
+}
+
+void BM_UnderFlood(benchmark::State& state) {
+  bool stream = state.range(0) != 0, read_first = state.range(1) != 0;
+  state.SetLabel(std::string(stream ? "GET_SAT_POS NOAA_19 10 complete" : "GET_VERSION round trip") +
+                 (read_first ? " once the server has read" : " right after") +
+                 " 8,000 PASSES AKEBONO 168 from one-shot sockets of " +
+                 (geteuid() == 0 ? "nobody" : "the same user"));
+  LoopServer* server = loop_server();
+  FloodResult total;
+  double reading = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    int pipe_ends[2];
+    if (pipe(pipe_ends) < 0)
+      return;
+    pid_t child = fork();
+    if (child == 0)
+      flood_child(server->port, pipe_ends[1]);
+    close(pipe_ends[1]);
+    char said[4];
+    (void)!read(pipe_ends[0], said, sizeof said);
+    if (read_first)
+      reading += wait_until_read(server->fd);
+    int asker = loopback_connected(server->port);
+    state.ResumeTiming();
+    state.SetIterationTime(stream ? ten_lines(server->port) : round_trip(asker));
+    state.PauseTiming();
+    close(asker);
+    FloodResult result;
+    if (read(pipe_ends[0], &result, sizeof result) == sizeof result) {
+      total.answered += result.answered;
+      total.busy += result.busy;
+      total.late += result.late;
+      total.none += result.none;
+    }
+    close(pipe_ends[0]);
+    waitpid(child, nullptr, 0);
+    state.ResumeTiming();
+  }
+  double runs = static_cast<double>(state.iterations());
+  state.counters["flood answered"] = total.answered / runs;
+  state.counters["flood busy"] = total.busy / runs;
+  state.counters["flood late"] = total.late / runs;
+  state.counters["flood unanswered"] = total.none / runs;
+  state.counters["round of 2 users (ms)"] = 2 * 2.0;  // a slice each
+  if (read_first)
+    state.counters["flood read (ms)"] = reading * 1000 / runs;
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_UnderFlood)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // The simulator's UDP loop, in one thread. Requests are read as soon as they
-// arrive and queued per peer (address and port); peers with work are served
-// in turn, one slice of one answer each, so that a flood from one socket
-// delays nobody else by more than a slice. Live tracks are sent from the same
-// loop when their second comes.
+// arrive, and each is traced to the socket that sent it and that socket's
+// owner; short answers go out at once, long ones are queued by user and
+// socket and made a slice at a time, in turn. Live tracks are sent from the
+// same loop when their second comes. Nothing is sent to a port once the
+// socket that asked no longer holds it.
 
 #include "sim/server/server.h"
 
@@ -14,18 +15,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <deque>
-#include <map>
+#include <stdio.h>
 
 #include "protocol/protocol.h"
 #include "sim/answers/commands.h"
+#include "sim/server/asker.h"
+#include "sim/server/queues.h"
 #include "sim/server/send.h"
 #include "sim/server/tracks.h"
 
 namespace {
 
-constexpr size_t MAX_PENDING_PER_PEER = 256;
-constexpr size_t MAX_PENDING = 8192;
 /// Bytes a command can have; a longer request is refused at once.
 constexpr size_t MAX_REQUEST = 1024;
 constexpr unsigned READ_BATCH = 64;
@@ -34,41 +34,40 @@ constexpr int READ_BATCHES_PER_TURN = 16;
 /// makes between two looks at the clock.
 constexpr double SLICE_SECONDS = 0.002;
 constexpr size_t SLICE_DATAGRAMS = 16;
+/// How often a long answer asks again whether its socket still holds the port.
+constexpr double CHECK_SECONDS = 1;
 constexpr int RECEIVE_BUFFER = 8 * 1024 * 1024;
-
-struct Pending {
-  std::string request;
-  double received;  ///< simulated Unix time
-};
-
-struct Peer {
-  sockaddr_in address;
-  std::deque<Pending> requests;
-  Job job;
-  std::shared_ptr<const World> job_world;  ///< the catalogue the job began with
-  bool answering = false;
-};
 
 struct Server {
   int fd;
   std::shared_ptr<const World> world;
   const SimClock& clock;
-  std::map<uint64_t, Peer> peers;
-  std::deque<uint64_t> turns;  ///< peers with work, in the order they are served
-  size_t pending = 0;
+  OwnerLookup lookup;
+  Queues queues;
   std::vector<Track> tracks;
 };
-
-uint64_t key_of(const sockaddr_in& a) {
-  return (static_cast<uint64_t>(a.sin_addr.s_addr) << 16) | a.sin_port;
-}
 
 /// Answers a request with an error at once, framed as its command asks.
 void refuse(Server* s, const sockaddr_in& peer, const std::string& request, const std::string& why) {
   send_error(s->fd, peer, why, is_streamed_command(request));
 }
 
+/// Sends the whole of a short answer.
+void send_whole(Server* s, const sockaddr_in& peer, Job* job) {
+  std::vector<std::string> out;
+  while (!job->done)
+    continue_job(*s->world, job, SLICE_DATAGRAMS, &out);
+  for (const std::string& datagram : out)
+    send_datagram(s->fd, peer, datagram);
+}
+
+/// Takes one request: it is dropped unless a socket holds its port; answered
+/// at once where its answer is one datagram (or an error, or a live track)
+/// and nothing of that socket waits; queued otherwise.
 void take_request(Server* s, const sockaddr_in& from, const char* data, size_t size) {
+  Asker asker;
+  if (identify(&s->lookup, from, &asker) != 1)
+    return;  // the socket is gone, or nobody can say which it was
   std::string request(data, strnlen(data, size));
   if (request.size() > MAX_REQUEST) {
     refuse(s, from, request, "request of " + std::to_string(request.size()) +
@@ -76,19 +75,20 @@ void take_request(Server* s, const sockaddr_in& from, const char* data, size_t s
                                  std::to_string(MAX_REQUEST));
     return;
   }
-  uint64_t key = key_of(from);
-  Peer& peer = s->peers[key];
-  peer.address = from;
-  if (peer.requests.size() >= MAX_PENDING_PER_PEER || s->pending >= MAX_PENDING) {
-    refuse(s, from, request, "server busy: too many requests waiting; try again later");
-    if (peer.requests.empty() && !peer.answering)
-      s->peers.erase(key);
-    return;
+  double now = clock_now(s->clock);
+  if (find_peer(&s->queues, asker) == nullptr) {
+    Job job = start_job(*s->world, request.data(), request.size(), now);
+    if (job.track) {
+      start_track(s->fd, asker, *s->world, job, &s->tracks);
+      return;
+    }
+    if (!job.streamed || job.command < 0) {
+      send_whole(s, from, &job);
+      return;
+    }
   }
-  if (peer.requests.empty() && !peer.answering)
-    s->turns.push_back(key);
-  peer.requests.push_back({request, clock_now(s->clock)});
-  ++s->pending;
+  if (!queue_request(&s->queues, asker, {request, now, monotonic()}))
+    refuse(s, from, request, "server busy: too many requests waiting; try again later");
 }
 
 /// Reads the requests that have arrived, a bounded number of them.
@@ -120,60 +120,75 @@ void read_requests(Server* s) {
   }
 }
 
-/// Forgets a peer whose port is closed: nothing it asked for can reach it.
-void forget_peer(Server* s, const sockaddr_in& address) {
-  auto it = s->peers.find(key_of(address));
-  if (it == s->peers.end())
-    return;
-  s->pending -= it->second.requests.size();
-  s->peers.erase(it);
-}
-
-/// Works on one slice of the answer the peer is owed.
-void answer_slice(Server* s, Peer* peer) {
-  if (!peer->answering) {
-    Pending next = peer->requests.front();
-    peer->requests.pop_front();
-    --s->pending;
-    peer->job_world = s->world;  // a reload between two slices leaves this answer whole
-    peer->job = start_job(*peer->job_world, next.request.data(), next.request.size(), next.received);
-    peer->answering = true;
-    if (peer->job.track) {
-      start_track(s->fd, peer->address, *peer->job_world, peer->job, &s->tracks);
-      peer->answering = false;
-      return;
+/// Ends what was owed to ports the kernel reported closed, where the
+/// socket that asked is gone.
+void forget_closed(Server* s, const std::vector<sockaddr_in>& gone) {
+  end_tracks_of(gone, &s->lookup, &s->tracks);
+  for (const sockaddr_in& address : gone) {
+    for (Peer* peer : peers_at(&s->queues, address)) {
+      if (gone_with_port(&s->lookup, peer->asker))
+        drop_work(&s->queues, peer);
     }
   }
-  double deadline = monotonic() + SLICE_SECONDS;
+}
+
+/// True while the peer's socket holds its port: asked before an answer
+/// begins, and once a second while it goes on. Drops its work otherwise.
+bool still_there(Server* s, Peer* peer, double now, bool beginning) {
+  if (!beginning && now - peer->checked < CHECK_SECONDS)
+    return true;
+  if (!still_holds_port(&s->lookup, peer->asker)) {
+    drop_work(&s->queues, peer);
+    return false;
+  }
+  peer->checked = now;
+  return true;
+}
+
+/// Works on one slice of the answer the peer is owed; false when nothing
+/// was sent (its requests had expired, or its socket is gone).
+bool answer_slice(Server* s, Peer* peer) {
+  double now = monotonic();
+  if (!peer->answering) {
+    Pending next;
+    if (!next_request(&s->queues, peer, now, &next) || !still_there(s, peer, now, true))
+      return false;
+    peer->job_world = s->world;  // a reload between two slices leaves this answer whole
+    peer->job = start_job(*peer->job_world, next.request.data(), next.request.size(), next.received);
+    if (peer->job.track) {
+      start_track(s->fd, peer->asker, *peer->job_world, peer->job, &s->tracks);
+      peer->job = Job();
+      peer->job_world.reset();
+      return true;
+    }
+    peer->answering = true;
+  } else if (!still_there(s, peer, now, false)) {
+    return false;
+  }
+  double deadline = now + SLICE_SECONDS;
   std::vector<std::string> out;
   do {
     out.clear();
     continue_job(*peer->job_world, &peer->job, SLICE_DATAGRAMS, &out);
     for (const std::string& datagram : out)
-      send_datagram(s->fd, peer->address, datagram);
+      send_datagram(s->fd, peer->asker.address, datagram);
   } while (!peer->job.done && monotonic() < deadline);
   if (peer->job.done) {
     peer->answering = false;
     peer->job = Job();
     peer->job_world.reset();
   }
+  return true;
 }
 
-/// Serves the peer whose turn it is, and puts it back in line if it has more.
+/// Serves the socket whose turn it is, one slice; turns that find nothing
+/// to send (expired requests, a socket gone) pass at once to the next.
 void serve_turn(Server* s) {
-  while (!s->turns.empty()) {
-    uint64_t key = s->turns.front();
-    s->turns.pop_front();
-    auto it = s->peers.find(key);
-    if (it == s->peers.end())
-      continue;  // forgotten while it waited
-    Peer& peer = it->second;
-    answer_slice(s, &peer);
-    if (peer.answering || !peer.requests.empty())
-      s->turns.push_back(key);
-    else
-      s->peers.erase(it);
-    return;
+  for (Peer* peer = current_peer(&s->queues); peer != nullptr; peer = current_peer(&s->queues)) {
+    bool worked = answer_slice(s, peer);
+    end_turn(&s->queues);
+    if (worked)
+      return;
   }
 }
 
@@ -246,9 +261,13 @@ void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
   sigdelset(&waiting, SIGINT);
   sigdelset(&waiting, SIGTERM);
   sigdelset(&waiting, SIGHUP);
-  Server s = {fd, std::move(world), clock, {}, {}, 0, {}};
+  Server s = {fd, std::move(world), clock, {}, {}, {}};
+  std::string why;
+  if (!open_owner_lookup(fd, &s.lookup, &why))
+    fprintf(stderr, "zenotar-sim: %s; answers go to whichever socket holds the port that asked, "
+            "and work is shared out by port, not by user\n", why.c_str());
   while (!*stop) {
-    int wait = s.turns.empty() ? next_track_wait_ms(s.tracks) : 0;
+    int wait = current_peer(&s.queues) == nullptr ? next_track_wait_ms(s.tracks) : 0;
     timespec timeout = {wait / 1000, (wait % 1000) * 1000000L};
     pollfd ready = {fd, POLLIN, 0};
     if (ppoll(&ready, 1, wait < 0 ? nullptr : &timeout, &waiting) < 0 && errno != EINTR)
@@ -262,12 +281,10 @@ void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
       if (fresh != nullptr)
         s.world = std::move(fresh);
     }
-    std::vector<sockaddr_in> gone = unreachable_peers(fd);
-    end_tracks_of(gone, &s.tracks);
-    for (const sockaddr_in& peer : gone)
-      forget_peer(&s, peer);
+    forget_closed(&s, unreachable_peers(fd));
     read_requests(&s);
-    send_due_tracks(fd, *s.world, clock, &s.tracks);
+    send_due_tracks(fd, *s.world, clock, &s.lookup, &s.tracks);
     serve_turn(&s);
   }
+  close_owner_lookup(&s.lookup);
 }

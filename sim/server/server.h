@@ -1,5 +1,6 @@
-// The simulator's UDP loop: requests queued per peer and answered in turn, a
-// slice at a time, and live tracks paced once a second.
+// The simulator's UDP loop: each request traced to the socket that sent it,
+// short answers sent at once, long ones queued by user and socket and made
+// in turn, a slice at a time, and live tracks paced once a second.
 #ifndef ZENOTAR_SIM_SERVER_SERVER_H_
 #define ZENOTAR_SIM_SERVER_SERVER_H_
 
@@ -27,11 +28,13 @@ struct Reload {
   std::function<std::shared_ptr<const World>()> load;
 };
 
-/// Serves requests on fd until stop becomes non-zero; the caller blocks
-/// SIGINT, SIGTERM and SIGHUP, which are let in only while the loop waits or
-/// looks for news between two slices of work. A request is answered whole
-/// from the catalogue it began with; a live track goes on with its
-/// satellite's elements in the catalogue of the moment.
+/// Serves requests on fd until stop becomes non-zero (where the kernel
+/// cannot say which socket sent a request, it says so once on standard
+/// error and answers the port instead); the caller blocks SIGINT, SIGTERM
+/// and SIGHUP, which are let in only while the loop waits or looks for news
+/// between two slices of work. A request is answered whole from the
+/// catalogue it began with; a live track goes on with its satellite's
+/// elements in the catalogue of the moment.
 void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
            volatile sig_atomic_t* stop, const Reload& reload);
 

@@ -184,44 +184,53 @@ TEST_F(BusySimServer, AFloodFromOneSocketDoesNotHoldUpAnother) {
   EXPECT_GT(busy, 0);      // those beyond what a peer may have waiting, at once
 }
 
-TEST_F(SimServer, OneLiveTrackPerPortAndNoneForAClosedPort) {
+TEST_F(SimServer, OneLiveTrackPerSocketEightPerUserAndNoneForAClosedSocket) {
   int first = connect_client();
   const std::string track = std::string("ZENOTAR TRACK ISS 600") + '\0';
   send(first, track.data(), track.size(), 0);
   std::string datagram;
   ASSERT_TRUE(receive(first, &datagram));
   EXPECT_EQ(datagram.substr(0, 5), "time=");
-  send(first, track.data(), track.size(), 0);  // a second one from the same port
+  send(first, track.data(), track.size(), 0);  // a second one from the same socket
   std::vector<std::string> refusal;
   while (refusal.size() < 2 && receive(first, &datagram)) {
     if (datagram.substr(0, 5) != "time=")
       refusal.push_back(datagram);
   }
   ASSERT_EQ(refusal.size(), 2u);
-  EXPECT_EQ(refusal[0], "ERROR a live track already runs for this port until 2008-09-20T12:35:40Z; "
+  EXPECT_EQ(refusal[0], "ERROR a live track already runs for this socket until 2008-09-20T12:35:40Z; "
                         "this one is refused\n");
   EXPECT_EQ(refusal[1], END);
-  // Every one of the 64 tracks can then be taken by other sockets, opened
-  // while the first is open so that none of them gets its port.
+  // Seven more sockets of the same user get one each; the ninth track of
+  // this user is refused, opened while the first is open so that none of
+  // them gets its port.
   std::vector<int> others;
-  for (int i = 0; i < 64; ++i)
+  for (int i = 0; i < 8; ++i)
     others.push_back(connect_client());
-  close(first);  // its next line meets a closed port, and the track is dropped
-  for (int other : others) {
-    // The first socket's track may not yet have met its closed port: its
-    // slot is free within a second or so; ask again until then.
-    bool tracked = wait_until([&] {
-      send(other, track.data(), track.size(), 0);
-      if (!receive(other, &datagram) || datagram.substr(0, 5) == "time=")
-        return true;
-      EXPECT_EQ(datagram, "ERROR too many live tracks (64); try again later\n");
-      std::string end;
-      EXPECT_TRUE(receive(other, &end) && end == END);
-      return false;
-    });
-    EXPECT_TRUE(tracked);
+  for (int i = 0; i < 7; ++i) {
+    send(others[i], track.data(), track.size(), 0);
+    ASSERT_TRUE(receive(others[i], &datagram));
     EXPECT_EQ(datagram.substr(0, 5), "time=") << datagram;
   }
+  int last = others[7];
+  send(last, track.data(), track.size(), 0);
+  ASSERT_TRUE(receive(last, &datagram));
+  EXPECT_EQ(datagram, "ERROR too many live tracks for this user (8 at most); try again when one ends\n");
+  ASSERT_TRUE(receive(last, &datagram));
+  EXPECT_EQ(datagram, END);
+  close(first);  // at its next line the server finds the socket gone, and drops the track
+  // The first socket's track may not yet have reached its next line: its
+  // slot is free within a second or so; ask again until then.
+  bool tracked = wait_until([&] {
+    send(last, track.data(), track.size(), 0);
+    if (!receive(last, &datagram) || datagram.substr(0, 5) == "time=")
+      return true;
+    std::string end;
+    EXPECT_TRUE(receive(last, &end) && end == END);
+    return false;
+  });
+  EXPECT_TRUE(tracked);
+  EXPECT_EQ(datagram.substr(0, 5), "time=") << datagram;
   for (int other : others)
     close(other);
 }

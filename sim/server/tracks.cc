@@ -1,6 +1,7 @@
-// Live tracks. A track belongs to the peer that asked for it and ends when
-// its seconds have run or when the kernel says the peer's port is closed
-// (an ICMP port-unreachable, read from the socket's error queue).
+// Live tracks. A track belongs to the socket that asked for it and ends when
+// its seconds have run, when another socket holds its port at the next line
+// (one look-up a second), or when the kernel says the port is closed (an
+// ICMP port-unreachable, read from the server socket's error queue).
 
 #include "sim/server/tracks.h"
 
@@ -36,7 +37,7 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
   long present = static_cast<long>(floor(clock_now(clock)) - t->first);
   long index = present > t->next ? present : t->next;  // after a stall: the present
   if (index >= t->count) {
-    send_datagram(fd, t->peer, END);
+    send_datagram(fd, t->asker.address, END);
     return false;
   }
   std::string line;
@@ -45,10 +46,10 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
     line = gone_error_line(t->catalog);
   else
     ok = track_line(world, t->satellite, t->first + static_cast<double>(index), &line);
-  send_datagram(fd, t->peer, line);
+  send_datagram(fd, t->asker.address, line);
   t->next = index + 1;
   if (!ok || t->next >= t->count) {
-    send_datagram(fd, t->peer, END);
+    send_datagram(fd, t->asker.address, END);
     return false;
   }
   t->due = monotonic_at(clock, t->first + static_cast<double>(t->next));
@@ -57,33 +58,42 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
 
 }  // namespace
 
-void start_track(int fd, const sockaddr_in& peer, const World& world, const Job& job,
+void start_track(int fd, const Asker& asker, const World& world, const Job& job,
                  std::vector<Track>* tracks) {
+  size_t users = 0;
   for (const Track& t : *tracks) {
-    if (same_peer(t.peer, peer)) {
-      send_error(fd, peer, "a live track already runs for this port until " +
-                               format_time(t.first + static_cast<double>(t.count)) +
-                               "; this one is refused", true);
+    if (same_peer(t.asker.address, asker.address) && t.asker.socket == asker.socket) {
+      send_error(fd, asker.address, "a live track already runs for this socket until " +
+                                        format_time(t.first + static_cast<double>(t.count)) +
+                                        "; this one is refused", true);
       return;
     }
+    users += t.asker.user == asker.user;
+  }
+  if (users >= MAX_TRACKS_PER_USER) {
+    send_error(fd, asker.address, "too many live tracks for this user (" +
+                                      std::to_string(MAX_TRACKS_PER_USER) +
+                                      " at most); try again when one ends", true);
+    return;
   }
   if (tracks->size() >= MAX_TRACKS) {
-    send_error(fd, peer, "too many live tracks (" + std::to_string(MAX_TRACKS) +
-                             "); try again later", true);
+    send_error(fd, asker.address, "too many live tracks (" + std::to_string(MAX_TRACKS) +
+                                      "); try again later", true);
     return;
   }
   if (!job.warning.empty())
-    send_datagram(fd, peer, job.warning);
+    send_datagram(fd, asker.address, job.warning);
   int catalog = world.satellites[static_cast<size_t>(job.satellite)].catalog;
-  tracks->push_back({peer, job.satellite, catalog, job.start, job.count, 0, monotonic()});
+  tracks->push_back({asker, job.satellite, catalog, job.start, job.count, 0, monotonic()});
 }
 
-void send_due_tracks(int fd, const World& world, const SimClock& clock,
+void send_due_tracks(int fd, const World& world, const SimClock& clock, OwnerLookup* lookup,
                      std::vector<Track>* tracks) {
   double now = monotonic();
   for (size_t i = 0; i < tracks->size();) {
     Track& t = (*tracks)[i];
-    if (t.due > now || send_track_line(fd, world, clock, &t))
+    if (t.due > now ||
+        (still_holds_port(lookup, t.asker) && send_track_line(fd, world, clock, &t)))
       ++i;
     else
       tracks->erase(tracks->begin() + static_cast<long>(i));
@@ -100,10 +110,11 @@ int next_track_wait_ms(const std::vector<Track>& tracks) {
   return wait <= 0 ? 0 : static_cast<int>(ceil(wait));
 }
 
-void end_tracks_of(const std::vector<sockaddr_in>& gone, std::vector<Track>* tracks) {
+void end_tracks_of(const std::vector<sockaddr_in>& gone, OwnerLookup* lookup,
+                   std::vector<Track>* tracks) {
   for (const sockaddr_in& peer : gone) {
     for (size_t i = 0; i < tracks->size();) {
-      if (same_peer((*tracks)[i].peer, peer))
+      if (same_peer((*tracks)[i].asker.address, peer) && gone_with_port(lookup, (*tracks)[i].asker))
         tracks->erase(tracks->begin() + static_cast<long>(i));
       else
         ++i;
