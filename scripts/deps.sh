@@ -35,6 +35,6 @@ install_missing() {
 DEMO_PACKAGES=(cmake ninja-build g++ libedit-dev netbase)
 # What building and running every test needs.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libedit-dev netbase groff-base
-  python3-sgp4 tmux)
+  python3-sgp4 python3-skyfield python3-ephem tmux)
 # What making and checking the Debian package needs besides.
 PACKAGE_PACKAGES=(file dpkg-dev lintian mandoc)
