@@ -16,6 +16,13 @@ default (skyfield's delta T is set to TT - UTC), or offset by --ut1-utc.
       (10 km) or twilight (0.02 degree) lies too near its edge to count
       either way, and how far the azimuth turns in the second about the top
 
+  sky_reference.py [--ut1-utc S] above TLE_FILE LAT LON ALT_M T
+      "CATALOGUE az el range_km rate_km_s shadow_km" for every element set
+      of the file, as look gives them
+  sky_reference.py [--ut1-utc S] next TLE_FILE LAT LON ALT_M START END
+      "CATALOGUE" and then what passes gives, for every pass of every element
+      set of the file
+
 T and times are Unix seconds (UTC). Test data and an oracle only.
 """
 
@@ -135,6 +142,20 @@ def highest(elevation, a, b):
     return (a + b) / 2
 
 
+def look_without_sun(one, two, lat, lon, alt_m, u):
+    """look at one time, without the Sun's elevation."""
+    ts = timescale([u])
+    sat = EarthSatellite(one, two, "", ts)
+    t = skyfield_times(ts, [u])[0]
+    topocentric = (sat - wgs84.latlon(lat, lon, alt_m)).at(t)
+    el, az, distance = topocentric.altaz()
+    if math.isnan(el.degrees):
+        return
+    r, v = topocentric.position.km, topocentric.velocity.km_per_s
+    rate = sum(r[i] * v[i] for i in range(3)) / distance.km
+    print(az.degrees, el.degrees, distance.km, rate, shadow_margin(sat.at(t).position.km, sun_gcrs_km(u)))
+
+
 def passes(one, two, lat, lon, alt_m, start, end):
     ts = timescale([start])
     sat = EarthSatellite(one, two, "", ts)
@@ -190,6 +211,32 @@ def count_visible(sat, ts, lat, lon, alt_m, rise, set_):
     return visible, borderline
 
 
+def element_sets(path):
+    one, sets = None, []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("1 "):
+                one = line.rstrip("\n")
+            elif line.startswith("2 ") and one:
+                sets.append((one, line.rstrip("\n")))
+    return sets
+
+
+def survey(path, lat, lon, alt_m, each):
+    """Runs each for every element set of the file, its lines prefixed with
+    the set's catalogue number; a set SGP4 cannot follow is left out."""
+    real_print = print
+    for one, two in element_sets(path):
+        prefix = one[2:7].strip()
+        globals()["print"] = lambda *words: real_print(prefix, *words)
+        try:
+            each(one, two)
+        except (RuntimeError, ValueError, ZeroDivisionError):
+            pass
+        finally:
+            globals()["print"] = real_print
+
+
 def main(argv):
     global UT1_UTC
     if argv[1:2] == ["--ut1-utc"]:
@@ -201,6 +248,12 @@ def main(argv):
         look(argv[2], argv[3], *map(float, argv[4:7]), list(map(float, argv[7:])))
     elif argv[1:2] == ["passes"] and len(argv) == 9:
         passes(argv[2], argv[3], *map(float, argv[4:9]))
+    elif argv[1:2] == ["above"] and len(argv) == 7:
+        lat, lon, alt_m, t = map(float, argv[3:7])
+        survey(argv[2], lat, lon, alt_m, lambda one, two: look_without_sun(one, two, lat, lon, alt_m, t))
+    elif argv[1:2] == ["next"] and len(argv) == 8:
+        lat, lon, alt_m, start, end = map(float, argv[3:8])
+        survey(argv[2], lat, lon, alt_m, lambda one, two: passes(one, two, lat, lon, alt_m, start, end))
     else:
         sys.exit(__doc__)
 

@@ -25,7 +25,8 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
     return false;
   }
   std::string line;
-  bool ok = track_line(world, t->satellite, t->first + static_cast<double>(index), &line);
+  double time = t->first + static_cast<double>(index);
+  bool ok = track_line(world, t->satellite, t->station, time, &line);
   send_datagram(fd, t->peer, line);
   t->next = index + 1;
   if (!ok || t->next >= t->count) {
@@ -52,7 +53,7 @@ void start_track(int fd, const sockaddr_in& peer, const Job& job, std::vector<Tr
                              "); try again later", true);
     return;
   }
-  tracks->push_back({peer, job.satellite, job.start, job.count, 0, monotonic()});
+  tracks->push_back({peer, job.satellite, job.station, job.start, job.count, 0, monotonic()});
 }
 
 void send_due_tracks(int fd, const World& world, const SimClock& clock,

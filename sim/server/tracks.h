@@ -16,6 +16,7 @@ inline constexpr size_t MAX_TRACKS = 64;
 struct Track {
   sockaddr_in peer;
   int satellite;
+  Geodetic station;  ///< where the track is seen from
   double first;  ///< simulated second of the first line
   long count;    ///< lines in all
   long next;     ///< index of the next line
