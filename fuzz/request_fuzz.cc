@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!job.done) {
     size_t before = datagrams.size();
     continue_job(world(), &job, 16, &datagrams);
-    check(datagrams.size() > before && datagrams.size() - before <= 16);
+    check(datagrams.size() - before <= 16);  // none: a piece of a survey was done
   }
   check(monotonic_seconds() - started < 2.0);
   check(!datagrams.empty());

@@ -35,7 +35,6 @@ install_missing() {
 DEMO_PACKAGES=(cmake ninja-build g++ libedit-dev libexpat1-dev nlohmann-json3-dev netbase)
 # What building and running every test needs.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libedit-dev libexpat1-dev
-  nlohmann-json3-dev netbase groff-base
-  python3-sgp4 tmux)
+  nlohmann-json3-dev netbase groff-base python3-sgp4 python3-skyfield python3-ephem tmux)
 # What making and checking the Debian package needs besides.
 PACKAGE_PACKAGES=(file dpkg-dev lintian mandoc systemd)

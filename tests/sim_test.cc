@@ -97,6 +97,10 @@ TEST(Sim, BadStartsSayWhy) {
       {"station not a number", {"--port", "0", "--station", "nan,nan,nan"},
        "zenotar-sim: --station \"nan,nan,nan\": not LAT,LON,ALT_M (degrees, degrees, metres; e.g. "
        "51.4779,-0.0015,46)\n"},
+      {"UT1 - UTC out of range", {"--port", "0", "--ut1-utc", "1.2"},
+       "zenotar-sim: --ut1-utc \"1.2\": not seconds from -0.9 to 0.9 (UT1 - UTC, IERS Bulletin A)\n"},
+      {"UT1 - UTC no number", {"--port", "0", "--ut1-utc", "0.1s"},
+       "zenotar-sim: --ut1-utc \"0.1s\": not seconds from -0.9 to 0.9 (UT1 - UTC, IERS Bulletin A)\n"},
       {"no services entry", {}, "zenotar-sim: no services entry for zenotar/udp; add \"zenotar "
                                 "<port>/udp\" to /etc/services or give --port N\n"},
   };

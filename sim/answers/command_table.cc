@@ -3,6 +3,7 @@
 #include "sim/answers/command_table.h"
 
 #include "sim/answers/makers.h"
+#include "sim/answers/request_options.h"
 
 namespace {
 
@@ -10,9 +11,17 @@ constexpr char HELP_NOTES[] =
     "<sat> is a catalogue number or a name in any case: NOAA_19 or \"NOAA 19\" for a name\n"
     "with blanks, or its first word where that is unique (ISS); or the designator in\n"
     "parentheses of a name (AO-73), or the international designator (1998-067A, 98067A).\n"
-    "Position lines: time sat lat lon (degrees, WGS-84) alt (km) az el (degrees) range (km).\n"
-    "Pass lines: rise max max_el set; up_at_start or up_at_end where the window cuts a\n"
-    "pass, and min min_el too when the satellite is up the whole window.\n"
+    "Options, after the arguments, each at most once: at=2024-12-28T09:31:00Z (the first\n"
+    "time, UTC; not TRACK), station=LAT,LON,ALT_M (this request's ground station),\n"
+    "min_el=DEG (PASSES, NEXT, ABOVE: 0 to 90).\n"
+    "Position lines: time sat lat lon (degrees, WGS-84) alt (km) az el (degrees) range (km)\n"
+    "rate (range rate, km/s, + moving away) lit (yes: in sunlight).\n"
+    "Pass lines: sat rise rise_az max max_el max_az set set_az duration (s) visible (s up,\n"
+    "lit, Sun at or below -6); up_at_start or up_at_end where the window cuts a pass,\n"
+    "and min min_el too when the satellite is up the whole window.\n"
+    "Doppler lines: rate (km/s) shift_hz rx_mhz (heard) tx_mhz (to send so it hears f).\n"
+    "Elevations are geometric (no refraction); UT1 is taken as UTC unless the server\n"
+    "runs with --ut1-utc. Sun: 0.01 degree; Moon: 0.02 degree, parallax included.\n"
     "Orbits: SGP4/SDP4 (WGS-72, improved mode), as exact as the official verification set;\n"
     "the error that remains is the element set's own, and it grows with the set's age.\n"
     "Where SGP4 gives no position (a decayed satellite, elements it cannot use) the answer\n"
@@ -37,6 +46,10 @@ double last_of_seconds(const Job& job) {
   return job.start + static_cast<double>(job.count);
 }
 
+double last_of_now(const Job& job) {
+  return job.start;
+}
+
 double last_of_hours(const Job& job) {
   return job.start + static_cast<double>(job.count) * 3600;
 }
@@ -45,24 +58,36 @@ constexpr Argument COUNT = {"count", 10, 1, MAX_POSITIONS};
 constexpr Argument STEP = {"step", 1, 1, MAX_STEP_SECONDS};
 constexpr Argument NONE = {"", 0, 0, 0};
 
+constexpr unsigned AT = OPTION_AT, PLACE = OPTION_STATION, MIN_EL = OPTION_MIN_EL;
+
 constexpr Command COMMANDS[] = {
     {"GET_VERSION", "", 0, {NONE, NONE}, 0, nullptr, version_answer,
-     "name and version of this server", RANGES_HIDDEN},
+     "name and version of this server", RANGES_HIDDEN, 0, false},
     {"GET_TIME", "", 0, {NONE, NONE}, 0, nullptr, time_answer, "the simulated UTC clock",
-     RANGES_HIDDEN},
+     RANGES_HIDDEN, 0, false},
     {"GET_SAT_POS", "", 1, {COUNT, STEP}, 2, last_of_lines, positions_answer,
-     "positions from now, every step seconds (stream;", RANGES_BELOW},
+     "positions from now, every step seconds (stream;", RANGES_BELOW, AT | PLACE, false},
     {"ZENOTAR", "STATE", 2, {COUNT, STEP}, 2, last_of_lines, states_answer,
-     "TEME position (km) and velocity (km/s), same times", RANGES_HIDDEN},
+     "TEME position (km) and velocity (km/s), same times", RANGES_HIDDEN, AT, false},
+    {"ZENOTAR", "DOPPLER", 2, {COUNT, STEP}, 2, last_of_lines, doppler_answer,
+     "range rate and Doppler at MHz, same times", RANGES_HIDDEN, AT | PLACE, true},
     {"ZENOTAR", "LIST", 0, {NONE, NONE}, 0, nullptr, list_answer,
-     "satellites, age and epoch of their elements, state", RANGES_HIDDEN},
+     "satellites, age and epoch of their elements, state", RANGES_HIDDEN, AT, false},
     {"ZENOTAR", "TRACK", 2, {{"seconds", 10, 1, MAX_TRACK_SECONDS}, NONE}, 1, last_of_seconds,
-     nullptr, "live position once a second", RANGES_AFTER},
+     nullptr, "live position once a second", RANGES_AFTER, PLACE, false},
     {"ZENOTAR", "PASSES", 2, {{"hours", 24, 1, MAX_PASS_HOURS}, NONE}, 1, last_of_hours,
-     passes_answer, "passes over the ground station", RANGES_AFTER},
-    {"ZENOTAR", "STATION", 0, {NONE, NONE}, 0, nullptr, station_answer, "the ground station",
-     RANGES_HIDDEN},
-    {"HELP", "", 0, {NONE, NONE}, 0, nullptr, help_answer, "this text", RANGES_HIDDEN},
+     passes_answer, "passes over the ground station", RANGES_AFTER, AT | PLACE | MIN_EL, false},
+    {"ZENOTAR", "NEXT", 0, {{"hours", 24, 1, MAX_NEXT_HOURS}, NONE}, 1, last_of_hours,
+     next_answer, "every satellite's passes, by rise", RANGES_AFTER, AT | PLACE | MIN_EL, false},
+    {"ZENOTAR", "ABOVE", 0, {NONE, NONE}, 0, last_of_now, above_answer,
+     "every satellite up now, highest first", RANGES_HIDDEN, AT | PLACE | MIN_EL, false},
+    {"ZENOTAR", "SUN", 0, {COUNT, STEP}, 2, last_of_lines, sun_answer,
+     "the Sun's az el (degrees) and range (km)", RANGES_HIDDEN, AT | PLACE, false},
+    {"ZENOTAR", "MOON", 0, {COUNT, STEP}, 2, last_of_lines, moon_answer,
+     "the Moon's az el (degrees) and range (km)", RANGES_HIDDEN, AT | PLACE, false},
+    {"ZENOTAR", "STATION", 0, {NONE, NONE}, 0, nullptr, station_answer,
+     "the ground station (degrees, km)", RANGES_HIDDEN, 0, false},
+    {"HELP", "", 0, {NONE, NONE}, 0, nullptr, help_answer, "this text", RANGES_HIDDEN, 0, false},
 };
 
 /// How HELP writes the command's words: "ZENOTAR STATE <sat> [count [step]]".
@@ -72,6 +97,8 @@ std::string usage(const Command& c) {
     text += std::string(" ") + c.sub;
   if (c.satellite_at != 0)
     text += " <sat>";
+  if (c.frequency)
+    text += " <MHz>";
   std::string optional;
   for (size_t i = c.argument_count; i-- > 0;)
     optional = "[" + std::string(c.arguments[i].name) + (optional.empty() ? "" : " ") + optional + "]";
@@ -107,15 +134,22 @@ const Command& command_at(int index) {
   return COMMANDS[index];
 }
 
+std::string command_name(const Command& c) {
+  return *c.sub != '\0' ? std::string(c.verb) + " " + c.sub : std::string(c.verb);
+}
+
 size_t first_argument_at(const Command& c) {
-  return c.satellite_at != 0 ? c.satellite_at + 1 : *c.sub != '\0' ? 2 : 1;
+  size_t after = c.satellite_at != 0 ? c.satellite_at + 1 : *c.sub != '\0' ? 2 : 1;
+  return c.frequency ? after + 1 : after;
 }
 
 std::string help_text() {
   std::string text = "ZENOTAR simulator commands:\n";
   for (const Command& c : COMMANDS) {
     std::string line = "  " + usage(c);
-    line.resize(HELP_COLUMN, ' ');
+    if (line.size() >= HELP_COLUMN)  // a long usage has its description below it
+      line += "\n";
+    line.resize(line.size() < HELP_COLUMN ? HELP_COLUMN : line.size() + HELP_COLUMN, ' ');
     line += c.help;
     if (c.ranges == RANGES_AFTER)
       line += " (" + ranges(c) + ")";

@@ -18,6 +18,8 @@ inline constexpr long MAX_STEP_SECONDS = 86400;
 inline constexpr long MAX_TRACK_SECONDS = 600;
 /// The longest look-ahead of ZENOTAR PASSES, in hours.
 inline constexpr long MAX_PASS_HOURS = 168;
+/// The longest look-ahead of ZENOTAR NEXT, in hours.
+inline constexpr long MAX_NEXT_HOURS = 48;
 
 /// An optional whole-number argument: the first goes to Job::count, the
 /// second to Job::step.
@@ -30,8 +32,9 @@ struct Argument {
 /// description, or on a line of their own that closes the description.
 enum RangesShown { RANGES_HIDDEN, RANGES_AFTER, RANGES_BELOW };
 
-/// A command: its words, where its satellite stands (0: it has none), its
-/// arguments, the last simulated second its answer reaches, and its maker.
+/// A command: its words, where its satellite stands (0: it has none),
+/// whether a frequency follows it, its arguments, the last simulated second
+/// its answer reaches, its maker and the options it takes.
 struct Command {
   const char* verb;
   const char* sub;  ///< the second word, or "" when the verb stands alone
@@ -42,6 +45,8 @@ struct Command {
   LineMaker line;  ///< nullptr for a live track, which the server makes
   const char* help;
   RangesShown ranges;
+  unsigned options;  ///< OptionBits
+  bool frequency;    ///< a frequency in MHz follows the satellite
 };
 
 /// The command the words name, by its index in the table; -1 if none.
@@ -49,6 +54,9 @@ int find_command(const std::vector<std::string>& words);
 
 /// The command at index (from find_command).
 const Command& command_at(int index);
+
+/// The command's words as HELP and errors name it: "ZENOTAR PASSES".
+std::string command_name(const Command& command);
 
 /// Where the command's first argument stands among the words.
 size_t first_argument_at(const Command& command);

@@ -11,6 +11,8 @@
 #include "protocol/protocol.h"
 #include "sim/answers/lines.h"
 #include "sim/orbit/catalogue.h"
+#include "sim/orbit/elements.h"
+#include "sim/orbit/pass_details.h"
 #include "sim/orbit/passes.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/reference_elements.h"
@@ -50,22 +52,31 @@ std::vector<std::string> ask(const World& world, const std::string& command,
                              const char* now = "2008-09-20T12:25:40Z") {
   Job job = start_job(world, command.c_str(), command.size() + 1, time_of(now));
   std::vector<std::string> datagrams;
-  if (!job.track)
+  while (!job.track && !job.done)
     continue_job(world, &job, SIZE_MAX, &datagrams);
   return datagrams;
 }
 
+/// The ISS's passes over Greenwich from start to end, with their details.
+PassSearch described_passes(const World& world, double start, double end) {
+  PassSearch search = find_passes(world.satellites[0], world.station, start, end);
+  describe_passes(world.satellites[0], world.station, 0, &search);
+  return search;
+}
+
 /// True for a whole position line whose fields are all in their ranges.
 bool is_position_line(const std::string& line) {
-  char time_text[32];
+  char time_text[32], lit[4];
   int sat, consumed = 0;
-  double lat, lon, alt, az, el, range, time;
-  if (sscanf(line.c_str(), "time=%31s sat=%d lat=%lf lon=%lf alt=%lf az=%lf el=%lf range=%lf\n%n",
-             time_text, &sat, &lat, &lon, &alt, &az, &el, &range, &consumed) != 8)
+  double lat, lon, alt, az, el, range, rate, time;
+  if (sscanf(line.c_str(),
+             "time=%31s sat=%d lat=%lf lon=%lf alt=%lf az=%lf el=%lf range=%lf rate=%lf lit=%3s\n%n",
+             time_text, &sat, &lat, &lon, &alt, &az, &el, &range, &rate, lit, &consumed) != 10)
     return false;
   return static_cast<size_t>(consumed) == line.size() && line.back() == '\n' &&
          parse_time(time_text, &time) && sat > 0 && fabs(lat) <= 90 && fabs(lon) <= 180 &&
-         alt > 100 && az >= 0 && az < 360 && fabs(el) <= 90 && range > 0;
+         alt > 100 && az >= 0 && az < 360 && fabs(el) <= 90 && range > 0 && fabs(rate) < 12 &&
+         (std::string(lit) == "yes" || std::string(lit) == "no");
 }
 
 TEST(Commands, SingleAnswers) {
@@ -283,7 +294,7 @@ TEST(Commands, ListAndStation) {
   ASSERT_EQ(list.size(), 5u);
   EXPECT_EQ(list[0], "sat=25544 age=0.0 epoch=2008-09-20T12:25:40Z state=ok name=ISS\n");
   EXPECT_EQ(list[1].substr(0, 10), "sat=33591 ");
-  EXPECT_EQ(ask(world, "ZENOTAR STATION"), (std::vector<std::string>{"lat=51.4779 lon=-0.0015 alt=46\n", END}));
+  EXPECT_EQ(ask(world, "ZENOTAR STATION"), (std::vector<std::string>{"lat=51.4779 lon=-0.0015 alt=0.046\n", END}));
 }
 
 TEST(Commands, PassesAreTheSearchsLinesThenTheEndMark) {
@@ -291,12 +302,12 @@ TEST(Commands, PassesAreTheSearchsLinesThenTheEndMark) {
   std::vector<std::string> lines = ask(world, "ZENOTAR PASSES ISS 12");
   double start = time_of("2008-09-20T12:25:40Z");
   std::vector<std::string> expected =
-      pass_lines(25544, find_passes(world.satellites[0], world.station, start, start + 12 * 3600), 12);
+      pass_lines(25544, described_passes(world, start, start + 12 * 3600), 12, 0);
   ASSERT_FALSE(expected.empty());
   expected.push_back(END);
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(ask(world, "ZENOTAR PASSES ISS 1", "2008-09-20T15:00:00Z"),
-            (std::vector<std::string>{"no passes over the station in the next 1 hours\n", END}));
+            (std::vector<std::string>{"no passes over the station in the next 1 hour\n", END}));
 }
 
 TEST(Commands, AnswersAreMadeASliceAtATime) {

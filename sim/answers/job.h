@@ -15,6 +15,12 @@ struct World {
   Geodetic station;
 };
 
+/// A line made ahead, with what orders it among the others.
+struct TimedLine {
+  double key;
+  std::string line;
+};
+
 /// One request being answered, and how far its answer has got.
 struct Job {
   bool streamed = false;  ///< framed as a stream: the end mark comes last
@@ -25,6 +31,11 @@ struct Job {
   long step = 0;   ///< seconds between two lines
   long next = 0;   ///< lines made so far
   double start = 0;    ///< simulated Unix time of the first line
+  Geodetic station{};  ///< where the answer is seen from
+  double min_el = 0;   ///< degrees: the lowest elevation of interest
+  double mhz = 0;      ///< the frequency a Doppler answer is for
+  size_t scanned = 0;  ///< satellites of the catalogue looked at so far
+  std::vector<TimedLine> gathered;  ///< lines found so far, in no order yet
   std::vector<std::string> lines;  ///< lines made ahead, last first
   std::string warning;  ///< the line that comes first: the elements are stale
   bool track = false;  ///< a live track, which the server paces
@@ -33,7 +44,8 @@ struct Job {
 };
 
 /// Makes the job's next line into *line; false when the answer has no more.
-/// An ERROR line sets job->failed and is the last one.
+/// An ERROR line sets job->failed and is the last one. An empty line is a
+/// piece of work done with nothing to send yet.
 using LineMaker = bool (*)(const World& world, Job* job, std::string* line);
 
 #endif  // ZENOTAR_SIM_ANSWERS_JOB_H_

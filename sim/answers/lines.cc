@@ -39,19 +39,14 @@ std::string event_time(double t) {
   return format_time(floor(t + 0.5));
 }
 
-/// One pass line; starts and ends at the window's edges say so.
-std::string pass_line(const Pass& pass) {
-  char text[256];
-  snprintf(text, sizeof text, "%s=%s max=%s max_el=%.1f",
-           pass.cut_at_start ? "up_at_start" : "rise", event_time(pass.rise).c_str(),
-           event_time(pass.top).c_str(), pass.top_el);
-  std::string line = text;
-  if (pass.cut_at_start && pass.cut_at_end) {
-    snprintf(text, sizeof text, " min=%s min_el=%.1f", event_time(pass.bottom).c_str(),
-             pass.bottom_el);
-    line += text;
-  }
-  return line + (pass.cut_at_end ? " up_at_end=" : " set=") + event_time(pass.set) + "\n";
+/// An azimuth as shown: 359.96 shows as 0.0.
+double shown_az(double az) {
+  return az >= 359.95 ? 0.0 : az;
+}
+
+/// "24 hours", "1 hour".
+std::string hours_text(long hours) {
+  return std::to_string(hours) + (hours == 1 ? " hour" : " hours");
 }
 
 }  // namespace
@@ -85,17 +80,19 @@ std::string version_text() {
 
 std::string station_line(Geodetic station) {
   char text[120];
-  snprintf(text, sizeof text, "lat=%.4f lon=%.4f alt=%.0f\n", station.lat, station.lon,
-           station.alt * 1000);
+  snprintf(text, sizeof text, "lat=%.4f lon=%.4f alt=%.3f\n", station.lat, station.lon,
+           tidy(station.alt, 0.001));
   return text;
 }
 
 std::string position_line(const Position& p, int catalog) {
   char line[200];
   snprintf(line, sizeof line,
-           "time=%s sat=%d lat=%.2f lon=%.2f alt=%.1f az=%.1f el=%.1f range=%.1f\n",
+           "time=%s sat=%d lat=%.2f lon=%.2f alt=%.1f az=%.1f el=%.1f range=%.1f rate=%.3f "
+           "lit=%s\n",
            format_time(p.time).c_str(), catalog, tidy(p.point.lat, 0.01), tidy(p.point.lon, 0.01),
-           p.point.alt, p.look.az >= 359.95 ? 0.0 : p.look.az, tidy(p.look.el, 0.1), p.look.range);
+           p.point.alt, shown_az(p.look.az), tidy(p.look.el, 0.1), p.look.range,
+           tidy(p.rate, 0.001), p.lit ? "yes" : "no");
   return line;
 }
 
@@ -115,17 +112,68 @@ std::string list_line(const Satellite& s, double time, Sgp4Error state) {
   return text;
 }
 
-std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours) {
+std::string pass_line(int catalog, const Pass& pass) {
+  double first = floor(pass.rise + 0.5), last = floor(pass.set + 0.5);
+  char text[400];
+  int n = snprintf(text, sizeof text, "sat=%d %s=%s rise_az=%.1f max=%s max_el=%.1f max_az=%.1f",
+                   catalog, pass.cut_at_start ? "up_at_start" : "rise", format_time(first).c_str(),
+                   shown_az(pass.rise_az), event_time(pass.top).c_str(), tidy(pass.top_el, 0.1),
+                   shown_az(pass.top_az));
+  if (pass.cut_at_start && pass.cut_at_end)
+    n += snprintf(text + n, sizeof text - static_cast<size_t>(n), " min=%s min_el=%.1f",
+                  event_time(pass.bottom).c_str(), tidy(pass.bottom_el, 0.1));
+  snprintf(text + n, sizeof text - static_cast<size_t>(n),
+           " %s=%s set_az=%.1f duration=%.0f visible=%.0f\n",
+           pass.cut_at_end ? "up_at_end" : "set", format_time(last).c_str(), shown_az(pass.set_az),
+           last - first, floor(pass.visible + 0.5));
+  return text;
+}
+
+std::string no_passes_line(long hours, double min_el) {
+  if (min_el <= 0)
+    return "no passes over the station in the next " + hours_text(hours) + "\n";
+  char text[40];
+  snprintf(text, sizeof text, "%.1f", min_el);
+  return "no passes reaching " + std::string(text) + " degrees over the station in the next " +
+         hours_text(hours) + "\n";
+}
+
+std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,
+                                    double min_el) {
   std::vector<std::string> lines;
   for (const Pass& pass : search.passes)
-    lines.push_back(pass_line(pass));
+    lines.push_back(pass_line(catalog, pass));
   if (search.gave_up)
     lines.push_back(error_line(std::to_string(catalog) + ": the pass search gave up at " +
                                    format_time(search.gave_up_at) + "; ask for fewer hours", true));
   if (search.error != SGP4_OK)
     lines.push_back(propagation_error_line(catalog, search.error, search.error_time));
   if (lines.empty())
-    lines.push_back("no passes over the station in the next " + std::to_string(hours) +
-                    " hours\n");
+    lines.push_back(no_passes_line(hours, min_el));
   return lines;
+}
+
+std::string doppler_line(double time, int catalog, double rate, double mhz) {
+  const double c = 299792.458;  // km/s
+  double rx = mhz * (1 - rate / c), tx = mhz / (1 - rate / c);
+  char text[200];
+  snprintf(text, sizeof text, "time=%s sat=%d rate=%.6f shift_hz=%.0f rx_mhz=%.6f tx_mhz=%.6f\n",
+           format_time(time).c_str(), catalog, tidy(rate, 1e-6), tidy((rx - mhz) * 1e6, 1), rx,
+           tx);
+  return text;
+}
+
+std::string body_line(double time, const char* body, const LookAngles& look) {
+  char text[160];
+  snprintf(text, sizeof text, "time=%s body=%s az=%.2f el=%.2f range=%.0f\n",
+           format_time(time).c_str(), body, look.az >= 359.995 ? 0.0 : look.az,
+           tidy(look.el, 0.01), look.range);
+  return text;
+}
+
+std::string none_above_line(double min_el, double time) {
+  char text[120];
+  snprintf(text, sizeof text, "no satellites at or above %.1f degrees at %s\n", min_el,
+           format_time(time).c_str());
+  return text;
 }

@@ -29,10 +29,11 @@ std::string stale_warning(int catalog, double epoch, double time);
 /// The server's name and version.
 std::string version_text();
 
-/// The ground station: latitude and longitude in degrees, altitude in metres.
+/// The ground station: latitude and longitude in degrees, altitude in km.
 std::string station_line(Geodetic station);
 
-/// One position line: time, satellite, sub-satellite point and look angles.
+/// One position line: time, satellite, sub-satellite point, look angles,
+/// range rate and sunlight.
 std::string position_line(const Position& p, int catalog);
 
 /// One state line: time, satellite, TEME position (km) and velocity (km/s).
@@ -42,8 +43,24 @@ std::string state_line(double time, int catalog, const StateVector& state);
 /// epoch, what SGP4 says of it then, and its name.
 std::string list_line(const Satellite& satellite, double time, Sgp4Error state);
 
+/// One pass line: its times, azimuths, duration and visible seconds.
+std::string pass_line(int catalog, const Pass& pass);
+
+/// The line that says there is no pass in hours (reaching min_el where above 0).
+std::string no_passes_line(long hours, double min_el);
+
 /// The lines of a pass search, in order, with its ERROR line last where it
 /// stopped early; the line that says so where there is no pass in hours.
-std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours);
+std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,
+                                    double min_el);
+
+/// One Doppler line at time for a range rate (km/s) and a frequency (MHz).
+std::string doppler_line(double time, int catalog, double rate, double mhz);
+
+/// One line of the Sun or the Moon (body) seen from the station.
+std::string body_line(double time, const char* body, const LookAngles& look);
+
+/// The line that says no satellite is at or above min_el at time.
+std::string none_above_line(double min_el, double time);
 
 #endif  // ZENOTAR_SIM_ANSWERS_LINES_H_

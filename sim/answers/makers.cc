@@ -5,7 +5,9 @@
 
 #include "sim/answers/lines.h"
 #include "sim/orbit/observe.h"
+#include "sim/orbit/pass_details.h"
 #include "sim/orbit/passes.h"
+#include "sim/orbit/sky.h"
 #include "sim/orbit/time_scales.h"
 
 namespace {
@@ -27,12 +29,23 @@ const Satellite& satellite_of(const World& world, int satellite) {
   return world.satellites[static_cast<size_t>(satellite)];
 }
 
+
+
 }  // namespace
 
-bool track_line(const World& world, int satellite, double time, std::string* line) {
+bool next_made_line(Job* job, std::string* line) {
+  if (job->lines.empty())
+    return false;
+  *line = job->lines.back();
+  job->lines.pop_back();
+  return true;
+}
+
+bool track_line(const World& world, int satellite, Geodetic station, double time,
+                std::string* line) {
   const Satellite& s = satellite_of(world, satellite);
   Position p;
-  Sgp4Error error = locate(s, world.station, time, &p);
+  Sgp4Error error = locate(s, station, time, &p);
   *line = error == SGP4_OK ? position_line(p, s.catalog)
                            : propagation_error_line(s.catalog, error, time);
   return error == SGP4_OK;
@@ -48,8 +61,8 @@ bool time_answer(const World&, Job* job, std::string* line) {
   return first(job);
 }
 
-bool station_answer(const World& world, Job* job, std::string* line) {
-  *line = station_line(world.station);
+bool station_answer(const World&, Job* job, std::string* line) {
+  *line = station_line(job->station);
   return first(job);
 }
 
@@ -58,7 +71,7 @@ bool list_answer(const World& world, Job* job, std::string* line) {
     return false;
   const Satellite& s = satellite_of(world, static_cast<int>(job->next));
   Position p;
-  *line = list_line(s, job->start, locate(s, world.station, job->start, &p));
+  *line = list_line(s, job->start, locate(s, job->station, job->start, &p));
   return true;
 }
 
@@ -66,7 +79,7 @@ bool positions_answer(const World& world, Job* job, std::string* line) {
   double time;
   if (!next_time(job, &time))
     return false;
-  job->failed = !track_line(world, job->satellite, time, line);
+  job->failed = !track_line(world, job->satellite, job->station, time, line);
   return true;
 }
 
@@ -77,7 +90,7 @@ bool states_answer(const World& world, Job* job, std::string* line) {
   const Satellite& s = satellite_of(world, job->satellite);
   Position p;
   StateVector v;
-  Sgp4Error error = locate(s, world.station, time, &p, &v);
+  Sgp4Error error = locate(s, job->station, time, &p, &v);
   job->failed = error != SGP4_OK;
   *line = job->failed ? propagation_error_line(s.catalog, error, time)
                       : state_line(time, s.catalog, v);
@@ -90,13 +103,40 @@ bool passes_answer(const World& world, Job* job, std::string* line) {
   if (job->next == 0 && job->lines.empty()) {
     const Satellite& s = satellite_of(world, job->satellite);
     double end = job->start + static_cast<double>(job->count) * 3600;
-    job->lines = pass_lines(s.catalog, find_passes(s, world.station, job->start, end), job->count);
+    PassSearch search = find_passes(s, job->station, job->start, end);
+    describe_passes(s, job->station, job->min_el, &search);
+    job->lines = pass_lines(s.catalog, search, job->count, job->min_el);
     std::vector<std::string> reversed(job->lines.rbegin(), job->lines.rend());
     job->lines.swap(reversed);
   }
-  if (job->lines.empty())
+  return next_made_line(job, line);
+}
+
+bool doppler_answer(const World& world, Job* job, std::string* line) {
+  double time;
+  if (!next_time(job, &time))
     return false;
-  *line = job->lines.back();
-  job->lines.pop_back();
+  const Satellite& s = satellite_of(world, job->satellite);
+  Position p;
+  Sgp4Error error = locate(s, job->station, time, &p);
+  job->failed = error != SGP4_OK;
+  *line = job->failed ? propagation_error_line(s.catalog, error, time)
+                      : doppler_line(time, s.catalog, p.rate, job->mhz);
+  return true;
+}
+
+bool sun_answer(const World&, Job* job, std::string* line) {
+  double time;
+  if (!next_time(job, &time))
+    return false;
+  *line = body_line(time, "sun", look_angles(job->station, sun_position(time)));
+  return true;
+}
+
+bool moon_answer(const World&, Job* job, std::string* line) {
+  double time;
+  if (!next_time(job, &time))
+    return false;
+  *line = body_line(time, "moon", look_angles(job->station, moon_position(time)));
   return true;
 }

@@ -58,6 +58,23 @@ LookAngles look_angles(Geodetic station, Vec3 ecef) {
   return {az, asin(up / range) / DEG, range};
 }
 
+StationFrame station_frame(Geodetic station) {
+  double lat = station.lat * DEG, lon = station.lon * DEG;
+  return {geodetic_to_ecef(station), {cos(lat) * cos(lon), cos(lat) * sin(lon), sin(lat)}};
+}
+
+double elevation_seen(const StationFrame& frame, Vec3 ecef) {
+  double dx = ecef.x - frame.origin.x, dy = ecef.y - frame.origin.y, dz = ecef.z - frame.origin.z;
+  double up = dx * frame.up.x + dy * frame.up.y + dz * frame.up.z;
+  return asin(up / sqrt(dx * dx + dy * dy + dz * dz)) / DEG;
+}
+
+double range_rate(Geodetic station, Vec3 ecef, Vec3 v) {
+  Vec3 origin = geodetic_to_ecef(station);
+  double dx = ecef.x - origin.x, dy = ecef.y - origin.y, dz = ecef.z - origin.z;
+  return (dx * v.x + dy * v.y + dz * v.z) / sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 bool below_ground(Vec3 p) {
   const double b2 = WGS84_A * WGS84_A * (1 - WGS84_E2);
   return !((p.x * p.x + p.y * p.y) / (WGS84_A * WGS84_A) + p.z * p.z / b2 >= 1);

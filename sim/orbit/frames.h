@@ -17,6 +17,11 @@ struct LookAngles {
   double az, el, range;
 };
 
+/// A station's place and its vertical, Earth-fixed (km, and a unit vector).
+struct StationFrame {
+  Vec3 origin, up;
+};
+
 /// The Royal Observatory, Greenwich: the ground station unless one is given.
 inline constexpr Geodetic GREENWICH = {51.4779, -0.0015, 0.046};
 
@@ -35,6 +40,16 @@ Vec3 geodetic_to_ecef(Geodetic point);
 
 /// Where the satellite at ecef appears from the station.
 LookAngles look_angles(Geodetic station, Vec3 ecef);
+
+/// The station's place and vertical.
+StationFrame station_frame(Geodetic station);
+
+/// The elevation in degrees of the Earth-fixed point seen from the station.
+double elevation_seen(const StationFrame& frame, Vec3 ecef);
+
+/// How fast the distance from the station to a point at ecef moving at
+/// velocity (Earth-fixed) grows, km/s: negative while it comes closer.
+double range_rate(Geodetic station, Vec3 ecef, Vec3 velocity);
 
 /// True when an Earth-fixed point lies below the WGS-84 ellipsoid.
 bool below_ground(Vec3 ecef);

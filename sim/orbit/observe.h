@@ -12,16 +12,23 @@ struct Position {
   Vec3 ecef;    ///< km
   Geodetic point;
   LookAngles look;
+  double rate;  ///< range rate, km/s, positive while the satellite moves away
+  bool lit;     ///< in sunlight
 };
 
 /// The satellite's Earth-fixed position and velocity at time; SGP4_DECAYED
 /// also where it would lie below the ground.
 Sgp4Error earth_fixed_state(const Satellite& satellite, double time, Vec3* ecef, Vec3* velocity);
 
-/// The sub-satellite point and the station's view at time, and the TEME
+/// The sub-satellite point, the station's view and sunlight at time (with
+/// the Sun's Earth-fixed position where given, else reckoned), and the TEME
 /// state where state is given; SGP4_DECAYED also where the point would lie
 /// below the WGS-84 ellipsoid.
 Sgp4Error locate(const Satellite& satellite, Geodetic station, double time, Position* position,
-                 StateVector* state = nullptr);
+                 StateVector* state = nullptr, const Vec3* sun = nullptr);
+
+/// The satellite's elevation in degrees seen from the station at time.
+Sgp4Error elevation_at(const Satellite& satellite, const StationFrame& station, double time,
+                       double* el);
 
 #endif  // ZENOTAR_SIM_ORBIT_OBSERVE_H_

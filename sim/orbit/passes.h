@@ -17,6 +17,8 @@ struct Pass {
   double set;                 ///< the last time it is up (the window's end where cut)
   bool cut_at_start, cut_at_end;
   double bottom, bottom_el;   ///< its lowest point, where cut at both ends
+  double rise_az = 0, top_az = 0, set_az = 0;  ///< azimuths at rise, top and set
+  double visible = 0;  ///< seconds up, lit and against a sky with the Sun at or below -6
 };
 
 /// What a pass search found: the passes in order, and why it stopped early

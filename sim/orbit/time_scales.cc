@@ -33,8 +33,23 @@ double gmst_of_jd(double jd) {
   return angle < 0 ? angle + TWO_PI : angle;
 }
 
+namespace {
+
+/// UT1 - UTC, seconds: set once at start, before any request.
+double ut1_offset = 0;
+
+}  // namespace
+
+void set_ut1_minus_utc(double seconds) {
+  ut1_offset = seconds;
+}
+
+double ut1_minus_utc() {
+  return ut1_offset;
+}
+
 double gmst(double time) {
-  return gmst_of_jd(julian_date(time));
+  return gmst_of_jd(julian_date(time + ut1_offset));
 }
 
 std::string format_time(double time) {

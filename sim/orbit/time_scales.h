@@ -19,7 +19,15 @@ long days_from_civil(long year, unsigned month, unsigned day);
 /// Greenwich mean sidereal time (IAU-1982) in radians at a Julian date (UT1).
 double gmst_of_jd(double jd);
 
-/// Greenwich mean sidereal time (IAU-1982) in radians at Unix time (UTC as UT1).
+/// Sets UT1 - UTC in seconds (IERS Bulletin A), which the Earth's rotation
+/// angle is reckoned with; 0, UT1 taken as UTC, until set.
+void set_ut1_minus_utc(double seconds);
+
+/// The UT1 - UTC the Earth's rotation angle is reckoned with, in seconds.
+double ut1_minus_utc();
+
+/// Greenwich mean sidereal time (IAU-1982) in radians at Unix time (UTC), at
+/// UT1 = UTC + ut1_minus_utc().
 double gmst(double time);
 
 /// Formats Unix time as 2008-09-20T12:25:40Z (to the second, rounded down);

@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include "sim/answers/request_options.h"
 #include "sim/orbit/time_scales.h"
 #include "text/shown.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: zenotar-sim [--port N] [--tle FILE] [--time 2008-09-20T12:25:40Z|now]\n"
-    "                   [--station LAT,LON,ALT_M] [--help] [--version]\n"
+    "                   [--station LAT,LON,ALT_M] [--ut1-utc SECONDS] [--help] [--version]\n"
     "Answers ZENOTAR commands over UDP on 127.0.0.1.\n"
     "  --port N        listen on port N (0: any free port; default: the services\n"
     "                  database's port of zenotar/udp)\n"
@@ -30,6 +31,8 @@ constexpr char USAGE[] =
     "                  it runs at real speed\n"
     "  --station L,L,A ground station latitude, longitude (degrees) and altitude\n"
     "                  (metres); default 51.4779,-0.0015,46 (Greenwich)\n"
+    "  --ut1-utc S     UT1 - UTC in seconds, -0.9 to 0.9, as IERS Bulletin A gives it\n"
+    "                  (default 0: UT1 taken as UTC)\n"
     "  --version       print the version and exit\n"
     "Send HELP to the server for its commands.\n";
 
@@ -44,22 +47,9 @@ int parse_port(const char* text) {
 
 Geodetic parse_station(const char* text) {
   Geodetic g;
-  int consumed = 0;
-  if (sscanf(text, "%lf,%lf,%lf%n", &g.lat, &g.lon, &g.alt, &consumed) != 3 ||
-      text[consumed] != '\0' || !isfinite(g.lat) || !isfinite(g.lon) || !isfinite(g.alt))
-    bad_value("station", text, "not LAT,LON,ALT_M (degrees, degrees, metres; e.g. 51.4779,-0.0015,46)");
-  const struct {
-    const char* what;
-    double value, low, high;
-  } ranges[] = {{"latitude", g.lat, -90, 90}, {"longitude", g.lon, -180, 180},
-                {"altitude", g.alt, -500, 100000}};
-  for (const auto& r : ranges) {
-    if (r.value < r.low || r.value > r.high)
-      bad_value("station", text, std::string(r.what) + " " + format_number(r.value) +
-                                     " is out of range (" + format_number(r.low) + " to " +
-                                     format_number(r.high) + ")");
-  }
-  g.alt /= 1000;
+  std::string rule;
+  if (!read_station(text, &g, &rule))
+    bad_value("station", text, rule);
   return g;
 }
 
@@ -69,6 +59,14 @@ double parse_clock(const char* text) {
   if (strcmp(text, "now") != 0 && !parse_time(text, &time))
     bad_value("time", text, "not a calendar time from 1957 to 2100 (e.g. 2008-09-20T12:25:40Z, or now)");
   return time;
+}
+
+double parse_ut1_utc(const char* text) {
+  char* end = nullptr;
+  double seconds = strtod(text, &end);
+  if (*text == '\0' || *end != '\0' || !isfinite(seconds) || seconds < -0.9 || seconds > 0.9)
+    bad_value("ut1-utc", text, "not seconds from -0.9 to 0.9 (UT1 - UTC, IERS Bulletin A)");
+  return seconds;
 }
 
 }  // namespace
@@ -87,6 +85,7 @@ Options parse_options(int argc, char** argv) {
                           {"tle", required_argument, nullptr, 't'},
                           {"time", required_argument, nullptr, 'c'},
                           {"station", required_argument, nullptr, 's'},
+                          {"ut1-utc", required_argument, nullptr, 'u'},
                           {"help", no_argument, nullptr, 'h'},
                           {"version", no_argument, nullptr, 'v'},
                           {nullptr, 0, nullptr, 0}};
@@ -110,6 +109,8 @@ Options parse_options(int argc, char** argv) {
       options.time = parse_clock(optarg), options.time_given = true;
     else if (c == 's')
       options.station = parse_station(optarg);
+    else if (c == 'u')
+      set_ut1_minus_utc(parse_ut1_utc(optarg));
     else if (c == ':')
       fail("option " + printable_excerpt(argv[optind - 1], 64, true) + " needs a value\n" + USAGE);
     else

@@ -41,11 +41,12 @@ bool send_track_line(int fd, const World& world, const SimClock& clock, Track* t
     return false;
   }
   std::string line;
+  double time = t->first + static_cast<double>(index);
   bool ok = find_again(world, t);
   if (!ok)
     line = gone_error_line(t->catalog);
   else
-    ok = track_line(world, t->satellite, t->first + static_cast<double>(index), &line);
+    ok = track_line(world, t->satellite, t->station, time, &line);
   send_datagram(fd, t->asker.address, line);
   t->next = index + 1;
   if (!ok || t->next >= t->count) {
@@ -84,7 +85,8 @@ void start_track(int fd, const Asker& asker, const World& world, const Job& job,
   if (!job.warning.empty())
     send_datagram(fd, asker.address, job.warning);
   int catalog = world.satellites[static_cast<size_t>(job.satellite)].catalog;
-  tracks->push_back({asker, job.satellite, catalog, job.start, job.count, 0, monotonic()});
+  tracks->push_back(
+      {asker, job.satellite, catalog, job.station, job.start, job.count, 0, monotonic()});
 }
 
 void send_due_tracks(int fd, const World& world, const SimClock& clock, OwnerLookup* lookup,

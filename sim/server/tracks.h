@@ -21,6 +21,7 @@ struct Track {
   Asker asker;
   int satellite;  ///< where it stood in the catalogue last time
   int catalog;    ///< what it is: found again after a reload
+  Geodetic station;  ///< where the track is seen from
   double first;  ///< simulated second of the first line
   long count;    ///< lines in all
   long next;     ///< index of the next line

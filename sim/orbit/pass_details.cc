@@ -1,0 +1,134 @@
+// Pass details. A satellite can be seen while it is up, in sunlight, and
+// the sky is dark: the Sun at or below -6 degrees at the station. Both
+// conditions are sampled through the pass (the satellite moving a few
+// hundred km between samples) and each change refined by bisection; the
+// Sun is reckoned once per half hour and turned with the Earth in between.
+
+#include "sim/orbit/pass_details.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "sim/orbit/constants.h"
+#include "sim/orbit/observe.h"
+#include "sim/orbit/sky.h"
+#include "sim/orbit/sunlight.h"
+
+namespace {
+
+constexpr double SUN_ANCHOR_SECONDS = 1800;
+constexpr double REFINED = 0.05;  // s
+
+struct Light {
+  double shadow;  ///< km outside the Earth's shadow
+  double dark;    ///< degrees the Sun is below the twilight elevation
+};
+
+struct Sky {
+  const Satellite& satellite;
+  StationFrame station;
+  double anchor_time;
+  Vec3 anchor_sun;
+};
+
+/// The Sun at t, turned from the nearest anchor with the Earth's rotation.
+Vec3 sun_at(Sky* sky, double t) {
+  if (fabs(t - sky->anchor_time) > SUN_ANCHOR_SECONDS) {
+    sky->anchor_time = t;
+    sky->anchor_sun = sun_position(t);
+  }
+  double turn = EARTH_ROTATION * (t - sky->anchor_time);
+  double c = cos(turn), s = sin(turn);
+  Vec3 a = sky->anchor_sun;
+  return {c * a.x + s * a.y, -s * a.x + c * a.y, a.z};
+}
+
+bool light_at(Sky* sky, double t, Light* out) {
+  Vec3 ecef, velocity;
+  if (earth_fixed_state(sky->satellite, t, &ecef, &velocity) != SGP4_OK)
+    return false;
+  Vec3 sun = sun_at(sky, t);
+  *out = {shadow_margin(ecef, sun), TWILIGHT_EL - elevation_seen(sky->station, sun)};
+  return true;
+}
+
+bool seen(const Light& l) {
+  return l.shadow >= 0 && l.dark >= 0;
+}
+
+/// Where value changes sign between a and b, to REFINED seconds.
+double change(Sky* sky, double a, double b, bool at_a, double Light::*value) {
+  while (b - a > REFINED) {
+    double m = (a + b) / 2;
+    Light l;
+    if (!light_at(sky, m, &l))
+      return m;
+    ((l.*value >= 0) == at_a ? a : b) = m;
+  }
+  return (a + b) / 2;
+}
+
+/// Seconds of [first, last] in which the satellite is lit against a dark sky.
+double visible_seconds(Sky* sky, double first, double last, double step) {
+  long samples = std::max(1L, static_cast<long>(ceil((last - first) / step)));
+  double h = (last - first) / static_cast<double>(samples);
+  std::vector<double> cuts = {first};
+  Light before;
+  if (!light_at(sky, first, &before))
+    return 0;
+  Light start = before;
+  for (long i = 1; i <= samples; ++i) {
+    double a = first + static_cast<double>(i - 1) * h, b = first + static_cast<double>(i) * h;
+    Light after;
+    if (!light_at(sky, b, &after))
+      return 0;
+    for (double Light::*value : {&Light::shadow, &Light::dark}) {
+      if ((before.*value >= 0) != (after.*value >= 0))
+        cuts.push_back(change(sky, a, b, before.*value >= 0, value));
+    }
+    before = after;
+  }
+  if (cuts.size() == 1)
+    return seen(start) ? last - first : 0;
+  cuts.push_back(last);
+  std::sort(cuts.begin(), cuts.end());
+  double total = 0;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    Light middle;
+    if (cuts[i + 1] > cuts[i] && light_at(sky, (cuts[i] + cuts[i + 1]) / 2, &middle) &&
+        seen(middle))
+      total += cuts[i + 1] - cuts[i];
+  }
+  return total;
+}
+
+double azimuth_at(const Satellite& satellite, Geodetic station, double t) {
+  Vec3 ecef, velocity;
+  if (earth_fixed_state(satellite, t, &ecef, &velocity) != SGP4_OK)
+    return 0;
+  return look_angles(station, ecef).az;
+}
+
+}  // namespace
+
+void describe_passes(const Satellite& satellite, Geodetic station, double min_el,
+                     PassSearch* search) {
+  std::vector<Pass> kept;
+  // Samples some 30 s apart for a low orbit, farther for a slower one.
+  double period = TWO_PI / satellite.model.no * 60;
+  double step = fmin(fmax(30 * period / 5700, 30), 600);
+  Sky sky = {satellite, station_frame(station), 0, {0, 0, 0}};
+  sky.anchor_time = -1e12;
+  for (Pass pass : search->passes) {
+    if (pass.top_el < min_el)
+      continue;
+    pass.rise_az = azimuth_at(satellite, station, pass.rise);
+    pass.top_az = azimuth_at(satellite, station, pass.top);
+    pass.set_az = azimuth_at(satellite, station, pass.set);
+    pass.visible = visible_seconds(&sky, pass.rise, pass.set, step);
+    kept.push_back(pass);
+  }
+  search->passes.swap(kept);
+}

@@ -1,0 +1,17 @@
+// What an observer needs of a pass beyond its times: where to point, and
+// whether the satellite can be seen.
+#ifndef ZENOTAR_SIM_ORBIT_PASS_DETAILS_H_
+#define ZENOTAR_SIM_ORBIT_PASS_DETAILS_H_
+
+#include "sim/orbit/passes.h"
+
+/// The elevation of the Sun at or below which a lit satellite can be seen:
+/// the end of civil twilight.
+inline constexpr double TWILIGHT_EL = -6;
+
+/// Keeps the passes whose highest elevation reaches min_el (degrees) and
+/// gives each its azimuths at rise, top and set and its visible seconds.
+void describe_passes(const Satellite& satellite, Geodetic station, double min_el,
+                     PassSearch* search);
+
+#endif  // ZENOTAR_SIM_ORBIT_PASS_DETAILS_H_
