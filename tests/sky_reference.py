@@ -9,6 +9,8 @@ default (skyfield's delta T is set to TT - UTC), or offset by --ut1-utc.
   sky_reference.py [--ut1-utc S] look LINE1 LINE2 LAT LON ALT_M T...
       "T az el range_km rate_km_s shadow_km sun_el" of the satellite: its
       range rate and how far the segment to the Sun passes outside 6378.137 km
+  sky_reference.py [--ut1-utc S] ground LINE1 LINE2 T...
+      "T lat lon" of the point under the satellite, geodetic on WGS-84
   sky_reference.py [--ut1-utc S] passes LINE1 LINE2 LAT LON ALT_M START END
       per pass: "pass RISE MAX SET RISE_AZ MAX_AZ SET_AZ VISIBLE BORDERLINE TURN",
       times in Unix seconds from skyfield's elevations every 10 s refined to 0.01 s,
@@ -237,6 +239,14 @@ def survey(path, lat, lon, alt_m, each):
             globals()["print"] = real_print
 
 
+def ground(one, two, times):
+    ts = timescale(times)
+    sat = EarthSatellite(one, two, "", ts)
+    for u in times:
+        lat, lon = wgs84.latlon_of(sat.at(skyfield_times(ts, [u])[0]))
+        print(u, lat.degrees, lon.degrees)
+
+
 def main(argv):
     global UT1_UTC
     if argv[1:2] == ["--ut1-utc"]:
@@ -246,6 +256,8 @@ def main(argv):
         body(argv[2], *map(float, argv[3:6]), list(map(float, argv[6:])))
     elif argv[1:2] == ["look"] and len(argv) >= 8:
         look(argv[2], argv[3], *map(float, argv[4:7]), list(map(float, argv[7:])))
+    elif argv[1:2] == ["ground"] and len(argv) >= 5:
+        ground(argv[2], argv[3], list(map(float, argv[4:])))
     elif argv[1:2] == ["passes"] and len(argv) == 9:
         passes(argv[2], argv[3], *map(float, argv[4:9]))
     elif argv[1:2] == ["above"] and len(argv) == 7:

@@ -3,6 +3,7 @@
 #include "sim/answers/command_table.h"
 
 #include "sim/answers/makers.h"
+#include "sim/answers/picture_makers.h"
 #include "sim/answers/request_options.h"
 
 namespace {
@@ -28,7 +29,10 @@ constexpr char HELP_NOTES[] =
     "ends with ERROR <sat>: <reason> at <time>. An answer from elements more than 30 days\n"
     "from its first time begins with WARNING <sat>: elements are N days from <time>.\n"
     "Catalogues: two- and three-line sets (Alpha-5 numbers), OMM as CSV, XML, JSON, KVN;\n"
-    "SIGHUP to the server reads them again.";
+    "SIGHUP to the server reads them again.\n"
+    "Pictures (SKY, MAP): braille cells of 2 x 4 dots, or with style=ascii '.' where a cell\n"
+    "has a dot; SKY: N up, E right, A where the pass begins, L where it ends, * the satellite\n"
+    "now; MAP: width=40 to 200 cells (a multiple of 4), + the station, * the satellite.";
 
 /// The column where HELP's descriptions begin.
 constexpr size_t HELP_COLUMN = 38;
@@ -50,6 +54,10 @@ double last_of_now(const Job& job) {
   return job.start;
 }
 
+double last_of_minutes(const Job& job) {
+  return job.start + static_cast<double>(job.count) * 60;
+}
+
 double last_of_hours(const Job& job) {
   return job.start + static_cast<double>(job.count) * 3600;
 }
@@ -59,6 +67,7 @@ constexpr Argument STEP = {"step", 1, 1, MAX_STEP_SECONDS};
 constexpr Argument NONE = {"", 0, 0, 0};
 
 constexpr unsigned AT = OPTION_AT, PLACE = OPTION_STATION, MIN_EL = OPTION_MIN_EL;
+constexpr unsigned STYLE = OPTION_STYLE, WIDTH = OPTION_WIDTH;
 
 constexpr Command COMMANDS[] = {
     {"GET_VERSION", "", 0, {NONE, NONE}, 0, nullptr, version_answer,
@@ -77,6 +86,11 @@ constexpr Command COMMANDS[] = {
      nullptr, "live position once a second", RANGES_AFTER, PLACE, false},
     {"ZENOTAR", "PASSES", 2, {{"hours", 24, 1, MAX_PASS_HOURS}, NONE}, 1, last_of_hours,
      passes_answer, "passes over the ground station", RANGES_AFTER, AT | PLACE | MIN_EL, false},
+    {"ZENOTAR", "SKY", 2, {{"hours", 24, 1, MAX_PASS_HOURS}, NONE}, 1, last_of_hours, sky_answer,
+     "the first pass drawn on the sky", RANGES_AFTER, AT | PLACE | MIN_EL | STYLE, false},
+    {"ZENOTAR", "MAP", 2, {{"minutes", 100, 1, MAX_MAP_MINUTES}, NONE}, 1, last_of_minutes,
+     map_answer, "ground track and footprint on a map", RANGES_AFTER, AT | PLACE | WIDTH | STYLE,
+     false},
     {"ZENOTAR", "NEXT", 0, {{"hours", 24, 1, MAX_NEXT_HOURS}, NONE}, 1, last_of_hours,
      next_answer, "every satellite's passes, by rise", RANGES_AFTER, AT | PLACE | MIN_EL, false},
     {"ZENOTAR", "ABOVE", 0, {NONE, NONE}, 0, last_of_now, above_answer,

@@ -16,6 +16,8 @@ inline constexpr long MAX_POSITIONS = 10000;
 inline constexpr long MAX_STEP_SECONDS = 86400;
 /// The longest live track, in seconds.
 inline constexpr long MAX_TRACK_SECONDS = 600;
+/// The longest ground track of ZENOTAR MAP, in minutes.
+inline constexpr long MAX_MAP_MINUTES = 1440;
 /// The longest look-ahead of ZENOTAR PASSES, in hours.
 inline constexpr long MAX_PASS_HOURS = 168;
 /// The longest look-ahead of ZENOTAR NEXT, in hours.

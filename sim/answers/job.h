@@ -34,6 +34,8 @@ struct Job {
   Geodetic station{};  ///< where the answer is seen from
   double min_el = 0;   ///< degrees: the lowest elevation of interest
   double mhz = 0;      ///< the frequency a Doppler answer is for
+  bool ascii = false;  ///< a picture drawn with '.' instead of braille
+  long width = 80;     ///< a map's width in cells
   size_t scanned = 0;  ///< satellites of the catalogue looked at so far
   std::vector<TimedLine> gathered;  ///< lines found so far, in no order yet
   std::vector<std::string> lines;  ///< lines made ahead, last first

@@ -5,6 +5,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "sim/answers/words.h"
 #include "sim/orbit/time_scales.h"
@@ -18,7 +19,8 @@ struct OptionName {
 };
 
 constexpr OptionName NAMES[] = {
-    {OPTION_AT, "at"}, {OPTION_STATION, "station"}, {OPTION_MIN_EL, "min_el"}};
+    {OPTION_AT, "at"},         {OPTION_STATION, "station"}, {OPTION_MIN_EL, "min_el"},
+    {OPTION_STYLE, "style"},   {OPTION_WIDTH, "width"}};
 
 /// "at=, station=": the options in allowed, or "no options".
 std::string listed(unsigned allowed) {
@@ -52,6 +54,19 @@ bool read_value(unsigned bit, const std::string& value, Job* job, std::string* r
   }
   if (bit == OPTION_STATION)
     return read_station(value, &job->station, rule);
+  if (bit == OPTION_STYLE) {
+    job->ascii = value == "ascii";
+    *rule = "not braille or ascii";
+    return value == "ascii" || value == "braille";
+  }
+  if (bit == OPTION_WIDTH) {
+    long width = value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos
+                     ? atol(value.c_str()) : -1;
+    *rule = "not a multiple of 4 from " + std::to_string(MIN_MAP_WIDTH) + " to " +
+            std::to_string(MAX_MAP_WIDTH);
+    job->width = width;
+    return width >= MIN_MAP_WIDTH && width <= MAX_MAP_WIDTH && width % 4 == 0;
+  }
   double degrees;
   if (!plain_number(value, &degrees) || degrees < 0 || degrees > 90) {
     *rule = "not degrees from 0 to 90";

@@ -15,7 +15,12 @@ enum OptionBits : unsigned {
   OPTION_AT = 1,       ///< at=2024-12-28T09:31:00Z: the answer's first time
   OPTION_STATION = 2,  ///< station=LAT,LON,ALT_M: the ground station
   OPTION_MIN_EL = 4,   ///< min_el=DEG: the lowest elevation of interest
+  OPTION_STYLE = 8,    ///< style=braille|ascii: how a picture is drawn
+  OPTION_WIDTH = 16,   ///< width=CELLS: a map's width, a multiple of 4 from 40 to 200
 };
+
+/// The narrowest and widest map, in cells.
+inline constexpr long MIN_MAP_WIDTH = 40, MAX_MAP_WIDTH = 200;
 
 /// Reads LAT,LON,ALT_M (degrees, degrees, metres) into station (altitude in
 /// km); false with the rule it breaks otherwise.
