@@ -83,7 +83,12 @@ MeasuredRun run_measured(const std::vector<std::string>& argv, const std::vector
   if (pid < 0 || waitpid(pid, &status, 0) < 0)
     return run;
   // Without the exit stop no peak is read; the run goes on all the same.
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+  static bool said = false;
+  if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) != 0 &&
+      !said) {
+    perror("zenotar_bench: can't trace the program, so its peak memory is unknown");
+    said = true;
+  }
   while (WIFSTOPPED(status)) {
     long pass_on = 0;  // a signal the program was sent goes on to it
     if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))

@@ -9,12 +9,21 @@
 
 #include "console/line_editor.h"
 #include "console/line_reader.h"
-#include "link/exchange.h"
+#include "link/receiving.h"
 #include "link/server_link.h"
 #include "term/output.h"
 #include "term/report.h"
 
 namespace {
+
+/// The line that shows before the first prompt.
+constexpr char BANNER[] = "\nEnter the command you wish to send ZENOTAR.\n";
+/// The prompt, shown before every read of a line.
+constexpr char PROMPT[] = "Enter command, or QUIT to exit >> ";
+/// Said on standard error for a line the console will not send.
+constexpr char TOO_LONG[] = "Command too long (at most 79 characters); not sent";
+/// Said on standard error for a line with a zero byte, which no request can carry.
+constexpr char ZERO_BYTE[] = "Command holds a zero byte; not sent";
 
 static_assert(MAX_COMMAND == 79, "TOO_LONG names the longest command");
 
@@ -57,7 +66,7 @@ bool keep_open(int fd) {
 
 }  // namespace
 
-int console_loop(int input_fd) {
+ExitStatus console_loop(int input_fd) {
   LineReader reader;
   line_reader_init(&reader, input_fd);
   bool editing = line_editor_start(input_fd, PROMPT);
@@ -73,15 +82,15 @@ int console_loop(int input_fd) {
       status = read_command_line(&reader, &line);
     }
     if (status == LINE_END)
-      return 0;
+      return EXIT_DONE;
     if (status == LINE_INTERRUPTED)
       continue;
     if (status == LINE_FAILED) {
       report_failure("Can't read standard input");
-      return 0;
+      return EXIT_DONE;
     }
     if (is_quit(line))
-      return 0;
+      return EXIT_DONE;
     if (status == LINE_TOO_LONG)
       report_error(TOO_LONG);
     else if (status == LINE_ZERO_BYTE)
@@ -101,7 +110,7 @@ void run_console() {
   keep_open(2);
   output_start(!output_closed);
   if (exchange_single(SERVER_HOST, PROBE_COMMAND) == nullptr)
-    exit_client(1);  // the server is there but does not answer
+    exit_client(EXIT_FAILED);  // the server is there but does not answer
   output_own_string(BANNER);
   output_own("\n", 1);
   exit_client(console_loop(input_closed ? -1 : 0));

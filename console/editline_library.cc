@@ -1,4 +1,7 @@
-// Loading libedit by its soname, which the build found it under.
+// Loading libedit at run time by the soname the build names
+// (ZENOTAR_LIBEDIT_SONAME, libedit.so.2); the build looks for libedit's
+// header and library only to know that line editing can be had, and never
+// links it.
 
 #include "console/editline_library.h"
 

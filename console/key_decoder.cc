@@ -94,7 +94,7 @@ size_t continue_sequence(KeyDecoder* d, char byte, wchar_t* keys) {
   }
   if (d->sequence_length > 1 && (b < 0x20 || b > 0x7E)) {
     d->sequence_length = 0;  // broken off: the byte counts by itself
-    return byte == ESC ? continue_sequence(d, byte, keys) : decode_character(d, byte, keys);
+    return key_decoder_feed(d, byte, keys);
   }
   if (d->sequence_length == sizeof d->sequence)
     d->overlong = true;

@@ -45,6 +45,8 @@ TEST(KeyDecoder, SequencesWholeOrNotAtAll) {
       {"Alt-b goes to the editor", "\x1b" "b", L"\x1b" "b"},
       {"Escape, Escape, up", "\x1b\x1b\x1b[A", L"\x1b[A"},
       {"a sequence broken off by Ctrl-C", "\x1b[5\x03x", L"\x03x"},
+      {"a sequence broken off by another", "\x1b[5\x1b[A", L"\x1b[A"},
+      {"an overlong one broken off by another", "\x1b[" + std::string(40, '1') + "\x1b[A", L"\x1b[A"},
       {"an overlong sequence", "\x1b[" + std::string(100, '1') + "~x", L"x"},
       {"a character cut short by an ESC", "\xe2\x1b[A", raw(0xe2) + L"\x1b[A"},
   };

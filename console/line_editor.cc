@@ -16,6 +16,7 @@
 
 #include "term/output.h"
 #include "term/report.h"
+#include "term/write.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr char EDITING_OFF[] = "Line editing is off";
 #include "console/editline_library.h"
 #include "console/key_decoder.h"
 #include "console/terminal.h"
-#include "link/exchange.h"
+#include "link/receiving.h"
 
 namespace {
 

@@ -79,6 +79,21 @@ void default_action(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+/// Puts the saved modes back; safe in a signal handler.
+void terminal_restore() {
+  if (terminal_fd < 0)
+    return;
+  // In the background of its controlling terminal, the terminal is another
+  // job's, and its modes too. A terminal that is not the controlling one
+  // (setsid -w zenotar-client) has no jobs: its modes are the client's to
+  // put back.
+  int saved = errno;
+  pid_t foreground = tcgetpgrp(terminal_fd);
+  if (foreground == getpgrp() || (foreground < 0 && errno == ENOTTY))
+    tcsetattr(terminal_fd, TCSADRAIN, &saved_modes);
+  errno = saved;
+}
+
 void restore_at_exit() {
   terminal_restore();
 }
@@ -104,20 +119,6 @@ bool terminal_guard_start(int fd) {
   for (int fatal : {SIGTERM, SIGHUP, SIGQUIT})
     catch_signal(fatal, on_fatal, 0);
   return true;
-}
-
-void terminal_restore() {
-  if (terminal_fd < 0)
-    return;
-  // In the background of its controlling terminal, the terminal is another
-  // job's, and its modes too. A terminal that is not the controlling one
-  // (setsid -w zenotar-client) has no jobs: its modes are the client's to
-  // put back.
-  int saved = errno;
-  pid_t foreground = tcgetpgrp(terminal_fd);
-  if (foreground == getpgrp() || (foreground < 0 && errno == ENOTTY))
-    tcsetattr(terminal_fd, TCSADRAIN, &saved_modes);
-  errno = saved;
 }
 
 void terminal_end_by_signal(int signal_number, bool group) {

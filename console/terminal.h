@@ -10,9 +10,6 @@
 /// SIGCONT for the editor and the exchanges; false when fd is no terminal.
 bool terminal_guard_start(int fd);
 
-/// Puts the saved modes back; safe in a signal handler.
-void terminal_restore();
-
 /// Ends the client as the signal would (the terminal restored first):
 /// sent to the whole process group when group is true, as a key the
 /// terminal itself turns into a signal would be.

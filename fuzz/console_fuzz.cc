@@ -20,7 +20,7 @@
 
 #include "console/console.h"
 #include "fuzz/check.h"
-#include "link/exchange.h"
+#include "link/receiving.h"
 #include "link/server_link.h"
 #include "term/output.h"
 

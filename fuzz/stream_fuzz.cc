@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "link/exchange.h"
+#include "link/receiving.h"
 #include "term/output.h"
 #include "tests/capture.h"
 

@@ -15,10 +15,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "link/exchange.h"
-#include "link/server_link.h"
+#include "link/endpoint.h"
+#include "link/receiving.h"
+#include "protocol/protocol.h"
 
 namespace {
+
+/// How many recent exchanges are remembered, and for how long.
+constexpr int RECENT_PORTS = 64;
+constexpr long long RECENT_PORT_MS = 10 * 60 * 1000;
 
 struct RecentPort {
   in_port_t port;  ///< network byte order; 0 for a free slot

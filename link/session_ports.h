@@ -4,10 +4,6 @@
 #ifndef ZENOTAR_LINK_SESSION_PORTS_H_
 #define ZENOTAR_LINK_SESSION_PORTS_H_
 
-/// How many recent exchanges are remembered, and for how long.
-inline constexpr int RECENT_PORTS = 64;
-inline constexpr long long RECENT_PORT_MS = 10 * 60 * 1000;
-
 /// Connects a socket to (host, "zenotar", "udp") as open_endpoint does, on a
 /// local port none of the recent exchanges had, where one can be had at
 /// all; else on the port whose exchange ended longest ago. -1 after

@@ -3,14 +3,14 @@
 #include "term/output.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "term/escape.h"
+#include "term/exit_status.h"
+#include "term/write.h"
 #include "text/utf8.h"
-#include "term/report.h"
 
 namespace {
 
@@ -24,25 +24,6 @@ int output_fd = 1;
 bool output_terminal = false;
 
 }  // namespace
-
-int write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t done = write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR)
-        continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd ready = {fd, POLLOUT, 0};
-        poll(&ready, 1, -1);
-        continue;
-      }
-      return -1;
-    }
-    data += done;
-    size -= static_cast<size_t>(done);
-  }
-  return 0;
-}
 
 void output_start(bool standard_output_open) {
   output_init(standard_output_open ? 1 : -1, standard_output_open && isatty(1) == 1);
@@ -63,8 +44,8 @@ void output_flush() {
   size_t pending = output_used;
   output_used = 0;
   if (write_all(output_fd, output_buffer, pending) < 0) {
-    report_failure("Can't write to standard output");
-    exit(1);
+    write_error_reason("Can't write to standard output", strerror(errno));
+    exit(EXIT_FAILED);
   }
 }
 

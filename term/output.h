@@ -25,11 +25,8 @@ void output_own_string(const char* text);
 /// Appends server text: exact bytes, or control bytes made visible on a terminal.
 void output_server_text(const char* data, size_t size);
 
-/// Writes out all pending output; on failure tells standard error and exits 1.
+/// Writes out all pending output; on failure tells standard error and ends
+/// the client with EXIT_FAILED.
 void output_flush();
-
-/// Writes all of data to fd, waiting out EINTR and a non-blocking
-/// descriptor; returns 0, or -1 with errno set.
-int write_all(int fd, const char* data, size_t size);
 
 #endif  // ZENOTAR_TERM_OUTPUT_H_

@@ -1,7 +1,7 @@
-// The client's side of the protocol: turning (host, service, protocol) into
-// a connected socket, and the two exchanges over one.
+// Turning (host, service, protocol) into a connected socket, or saying why
+// it can't be done.
 
-#include "link/server_link.h"
+#include "link/endpoint.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -12,8 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "link/exchange.h"
-#include "link/session_ports.h"
 #include "term/output.h"
 #include "term/report.h"
 
@@ -70,20 +68,6 @@ void hint_protocols(const char* protocol) {
   report_error(line);
 }
 
-/// Opens the socket of one exchange, made ready for a stream where asked,
-/// and sends command on it; exits 255 when no socket can be set up.
-int open_and_send(const char* host, const char* command, bool stream) {
-  int fd = open_exchange_socket(host);
-  if (fd < 0)
-    exit_client(255);
-  if (stream)
-    prepare_stream_socket(fd);
-  // The outcome of the send is not examined: a lost request shows as no answer.
-  ssize_t sent = send(fd, command, strlen(command) + 1, 0);
-  (void)sent;
-  return fd;
-}
-
 }  // namespace
 
 int open_endpoint(const char* host, const char* service, const char* protocol) {
@@ -121,17 +105,4 @@ int open_endpoint(const char* host, const char* service, const char* protocol) {
     return fail("Can't connect to socket.\n");
   }
   return fd;
-}
-
-const char* exchange_single(const char* host, const char* command) {
-  int fd = open_and_send(host, command, false);
-  const char* text = receive_single(fd, REPLY_WAIT_SECONDS * 1000);
-  close_exchange_socket(fd);
-  return text;
-}
-
-void exchange_stream(const char* host, const char* command) {
-  int fd = open_and_send(host, command, true);
-  receive_stream(fd, REPLY_WAIT_SECONDS * 1000);
-  close_exchange_socket(fd);
 }

@@ -1,4 +1,4 @@
-#include "link/exchange.h"
+#include "link/receiving.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The receiving half of the command exchanges, apart from the socket set-up
 // so that it can be driven over any datagram socket.
-#ifndef ZENOTAR_LINK_EXCHANGE_H_
-#define ZENOTAR_LINK_EXCHANGE_H_
+#ifndef ZENOTAR_LINK_RECEIVING_H_
+#define ZENOTAR_LINK_RECEIVING_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -42,4 +42,4 @@ long long monotonic_ms();
 /// dropped from it, so that a fast stream loses nothing or says so.
 void prepare_stream_socket(int fd);
 
-#endif  // ZENOTAR_LINK_EXCHANGE_H_
+#endif  // ZENOTAR_LINK_RECEIVING_H_

@@ -1,7 +1,7 @@
 // Receiving the answers of the command exchanges: one datagram, or a stream
 // of datagrams ended by a datagram whose first byte is 0x1A.
 
-#include "link/exchange.h"
+#include "link/receiving.h"
 
 #include <errno.h>
 #include <linux/sock_diag.h>
@@ -144,7 +144,7 @@ void finish_stream(int fd, const char* reason) {
 /// Tells standard error that the server is not running and exits with status 1.
 [[noreturn]] void exit_server_refused() {
   report_error("Connection refused - ZENOTAR server not running");
-  exit_client(1);
+  exit_client(EXIT_FAILED);
 }
 
 }  // namespace
