@@ -11,11 +11,10 @@
 #include <errno.h>
 #include <math.h>
 #include <poll.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdio.h>
 
 #include "protocol/protocol.h"
 #include "sim/answers/commands.h"

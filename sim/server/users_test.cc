@@ -133,8 +133,9 @@ TEST(TwoUsers, AStrangerOnThePortOfAClosedAskerGetsNothing) {
         return 2;
       if (receive_datagram(asker, &datagram, 0))
         return 3;  // served before it closed: the flood was too short to keep it waiting
-      write_line(to_test, "closed " + std::to_string(local_port(asker)));
+      int port = local_port(asker);
       close(asker);
+      write_line(to_test, "closed " + std::to_string(port));
       int busy = 0;
       for (int fd : flood) {
         if (!wait_for_ends(fd, 2, &busy))
