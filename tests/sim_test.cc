@@ -139,9 +139,10 @@ TEST(Sim, PersonAtATerminalAgainstTheRealServer) {
   EXPECT_EQ(s.screen.substr(mark), "GET_VERSION\r\nZENOTAR simulator zenotar-sim " ZENOTAR_VERSION "\r\n" + PROMPT);
 
   mark = s.screen.size();
-  s.type("GET_SAT_POS ISS 3 60\r", PROMPT);
+  // The answer's first second given, so that a slow start (valgrind) moves nothing.
+  s.type("GET_SAT_POS ISS 3 60 at=2008-09-20T12:25:40Z\r", PROMPT);
   std::string shown = s.screen.substr(mark);
-  EXPECT_EQ(shown.substr(0, 22), "GET_SAT_POS ISS 3 60\r\n");
+  EXPECT_EQ(shown.substr(0, 46), "GET_SAT_POS ISS 3 60 at=2008-09-20T12:25:40Z\r\n");
   EXPECT_NE(shown.find("time=2008-09-20T12:25:40Z sat=25544 lat=51.46 lon=160.13 alt=355.1 "),
             std::string::npos);
   EXPECT_NE(shown.find("time=2008-09-20T12:27:40Z sat=25544 "), std::string::npos);
