@@ -113,10 +113,13 @@ std::string usage(const Command& c) {
     text += " <sat>";
   if (c.frequency)
     text += " <MHz>";
-  std::string optional;
-  for (size_t i = c.argument_count; i-- > 0;)
-    optional = "[" + std::string(c.arguments[i].name) + (optional.empty() ? "" : " ") + optional + "]";
-  return optional.empty() ? text : text + " " + optional;
+  // "[count [step]]": each argument opens a bracket, and all close at the end.
+  for (size_t i = 0; i < c.argument_count; ++i) {
+    text += " [";
+    text += c.arguments[i].name;
+  }
+  text.append(c.argument_count, ']');
+  return text;
 }
 
 /// The ranges and defaults of the command's arguments, named where there are several.

@@ -30,7 +30,11 @@ std::vector<Dot> circle(double el) {
 /// A row of the picture: a letter (or a blank) each side of the cells.
 std::string row_line(const Canvas& canvas, int row, bool ascii) {
   const char* side = row == SKY_ROWS / 2 ? "WE" : "  ";
-  return std::string(1, side[0]) + canvas_row(canvas, row, ascii) + side[1] + "\n";
+  std::string line(1, side[0]);  // appended piece by piece: GCC 12 misreads char + string&&
+  line += canvas_row(canvas, row, ascii);
+  line += side[1];
+  line += '\n';
+  return line;
 }
 
 }  // namespace

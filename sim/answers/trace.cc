@@ -20,8 +20,10 @@ struct Sample {
   bool has_dot;
 };
 
-bool touching(Dot a, Dot b) {
-  return abs(a.x - b.x) <= 1 && abs(a.y - b.y) <= 1;
+/// Samples this close are joined by a straight line: one dot between them
+/// lies within a dot of the curve, which bends little over three dots.
+bool close_enough(Dot a, Dot b) {
+  return abs(a.x - b.x) <= 2 && abs(a.y - b.y) <= 2;
 }
 
 struct Tracer {
@@ -39,9 +41,9 @@ struct Tracer {
   /// Adds the dots from a (drawn) to b, halving where they are apart.
   void join(const Sample& a, const Sample& b) {
     bool across = wrap != 0 && abs(a.dot.x - b.dot.x) > wrap / 2;
-    if (a.has_dot && b.has_dot && !across && touching(a.dot, b.dot)) {
-      if (a.dot.x != b.dot.x || a.dot.y != b.dot.y)
-        pieces.back().push_back(b.dot);
+    if (a.has_dot && b.has_dot && !across && close_enough(a.dot, b.dot)) {
+      std::vector<Dot> line = line_dots(a.dot, b.dot);
+      pieces.back().insert(pieces.back().end(), line.begin() + 1, line.end());
       return;
     }
     if (b.t - a.t > FINEST) {

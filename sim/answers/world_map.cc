@@ -7,6 +7,9 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <map>
+#include <mutex>
+
 #include "sim/answers/trace.h"
 #include "sim/orbit/constants.h"
 #include "sim/orbit/observe.h"
@@ -59,10 +62,11 @@ Dot map_dot(double lat, double lon, int width) {
 std::vector<std::vector<Dot>> ground_track(const Satellite& satellite, double start, double seconds,
                                            int width) {
   auto at = [&](double t, Dot* dot) {
-    Position p;
-    if (locate(satellite, GREENWICH, t, &p) != SGP4_OK)
+    Vec3 ecef, velocity;
+    if (earth_fixed_state(satellite, t, &ecef, &velocity) != SGP4_OK)
       return false;
-    *dot = map_dot(p.point.lat, p.point.lon, width);
+    Geodetic point = ecef_to_geodetic(ecef);
+    *dot = map_dot(point.lat, point.lon, width);
     return true;
   };
   return trace(start, start + seconds, at, 2 * width);
@@ -100,10 +104,27 @@ std::vector<std::vector<Dot>> coastlines(int width) {
   return pieces;
 }
 
+namespace {
+
+/// A blank map of width cells with the coastlines drawn, made once a width.
+Canvas coast_canvas(int width) {
+  static std::mutex made;
+  static std::map<int, Canvas> canvases;
+  std::lock_guard<std::mutex> hold(made);
+  auto found = canvases.find(width);
+  if (found == canvases.end()) {
+    Canvas canvas = make_canvas(width, width / 4);
+    draw_pieces(&canvas, coastlines(width), 1);
+    found = canvases.emplace(width, canvas).first;
+  }
+  return found->second;
+}
+
+}  // namespace
+
 std::vector<std::string> world_map(const Satellite& satellite, Geodetic station, double start,
                                    double seconds, int width, bool ascii) {
-  Canvas canvas = make_canvas(width, width / 4);
-  draw_pieces(&canvas, coastlines(width), 1);
+  Canvas canvas = coast_canvas(width);
   draw_pieces(&canvas, ground_track(satellite, start, seconds, width), 1);
   Position now;
   const char* order = "*+";

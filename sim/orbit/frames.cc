@@ -29,7 +29,10 @@ Geodetic ecef_to_geodetic(Vec3 p) {
   for (int i = 0; i < 10; ++i) {
     double sl = sin(lat);
     n = WGS84_A / sqrt(1 - WGS84_E2 * sl * sl);
-    lat = atan2(p.z + n * WGS84_E2 * sl, rho);
+    double next = atan2(p.z + n * WGS84_E2 * sl, rho);
+    if (next == lat)
+      break;  // a fixed point: the iterations left would give it again
+    lat = next;
   }
   double sl = sin(lat), cl = cos(lat);
   n = WGS84_A / sqrt(1 - WGS84_E2 * sl * sl);
