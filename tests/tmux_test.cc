@@ -2,18 +2,23 @@
 // and fg with a half-typed line, and a window resized in the middle of one.
 // What the pane shows is compared with what the server receives.
 
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/loopback.h"
 #include "tests/reference.h"
 #include "tests/run_client.h"
 #include "tests/script_server.h"
+#include "tests/sim_process.h"
 #include "tests/temporary.h"
 #include "tests/terminal_session.h"
 #include "tests/wait.h"
@@ -38,10 +43,11 @@ struct Pane {
     int status;
     return program_output(args, &status);
   }
-  void start() {
+  void start(const std::string& locale = "", int height = 30) {
     ASSERT_FALSE(dir.empty());
-    tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "30",
-          "env -i PATH=/usr/bin:/bin TERM=xterm HOME=" + dir + " PS1='$ ' dash -i"});
+    std::string lang = locale.empty() ? "" : "LANG=" + locale + " ";
+    tmux({"-u", "new-session", "-d", "-s", "t", "-x", "100", "-y", std::to_string(height),
+          "env -i PATH=/usr/bin:/bin TERM=xterm " + lang + "HOME=" + dir + " PS1='$ ' dash -i"});
   }
   void keys(const std::string& literal) { tmux({"send-keys", "-t", "t", "-l", literal}); }
   void key(const std::string& name) { tmux({"send-keys", "-t", "t", name}); }
@@ -58,6 +64,13 @@ struct Pane {
     while (!all.empty() && all.back().empty())
       all.pop_back();
     return all;
+  }
+  /// Waits until some row of the pane is row.
+  bool wait_until_row(const std::string& row) {
+    return wait_until([&] {
+      std::vector<std::string> shown = rows();
+      return std::find(shown.begin(), shown.end(), row) != shown.end();
+    });
   }
   /// Waits until the pane's last non-empty row is last.
   bool wait_for_last_row(const std::string& last) {
@@ -176,6 +189,51 @@ TEST(Tmux, AResizeRedrawsTheLineAtTheNewWidth) {
   pane.line("quit");
   stop_script_server(&server);
   EXPECT_EQ(received_requests(&server)[1], typed + '\0');
+}
+
+TEST(Tmux, APictureShowsAsTheServerDrawsIt) {
+  const std::string tle =
+      "NOAA 19\n1 33591U 09005A   24363.16300298  .00000451  00000-0  26450-3 0  9992\n"
+      "2 33591  99.0226  60.7854 0014697 104.8667 255.4134 14.13241242819028\n";
+  TemporaryFolder folder;
+  std::string path = folder.path + "/noaa.tle";
+  FILE* file = fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs(tle.c_str(), file);
+  fclose(file);
+  SimProcess sim;
+  ASSERT_TRUE(start_sim(&sim, {"--tle", path, "--time", "2024-12-28T04:00:00Z"}));
+  const std::string request = "ZENOTAR SKY 33591 at=2024-12-28T04:00:00Z";
+  // The picture as the server sends it, each row without its trailing blank.
+  int fd = loopback_connected(sim.port);
+  send(fd, request.c_str(), request.size() + 1, 0);
+  std::vector<std::string> picture;
+  std::string datagram;
+  while (receive_datagram(fd, &datagram, 5000) && datagram != "\x1A") {
+    std::string row = datagram.substr(0, datagram.find_last_not_of(" \n") + 1);
+    if (row.find("\xE2\xA0") != std::string::npos || row.find_first_not_of(" NS") == std::string::npos)
+      picture.push_back(row);
+  }
+  close(fd);
+  ASSERT_EQ(picture.size(), 23u);
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    Pane pane;
+    pane.start(locale, 40);
+    ASSERT_TRUE(pane.wait_for_last_row("$"));
+    pane.start_client(sim.port);
+    ASSERT_TRUE(pane.wait_for_last_row(PROMPT_ROW)) << dump(pane.rows());
+    pane.line(request);
+    ASSERT_TRUE(pane.wait_until_row(picture.back())) << dump(pane.rows());
+    std::vector<std::string> rows = pane.rows();
+    auto first = std::find(rows.begin(), rows.end(), picture.front());
+    ASSERT_NE(first, rows.end()) << dump(rows);
+    ASSERT_GE(rows.end() - first, 23);
+    EXPECT_EQ(std::vector<std::string>(first, first + 23), picture) << dump(rows);
+    pane.line("quit");
+    ASSERT_TRUE(pane.wait_for_last_row("$")) << dump(pane.rows());
+  }
+  EXPECT_EQ(stop_sim(&sim, SIGTERM), 0);
 }
 
 #endif

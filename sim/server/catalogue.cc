@@ -85,8 +85,9 @@ bool load_world(const Options& options, FILE* log, World* world, std::string* er
   std::string from = options.tle_files.empty() ? "the bundled catalogue"
                      : files.size() == 1       ? "1 file"
                                                : std::to_string(files.size()) + " files";
-  fprintf(log, "zenotar-sim: %zu satellites from %s; %zu sets skipped, %zu superseded by newer ones\n",
-          satellites.size(), from.c_str(), skipped, superseded);
+  fprintf(log, "zenotar-sim: %zu %s from %s; %zu sets skipped, %zu superseded by newer ones\n",
+          satellites.size(), satellites.size() == 1 ? "satellite" : "satellites", from.c_str(),
+          skipped, superseded);
   fflush(log);
   world->satellites = std::move(satellites);
   world->station = options.station;
