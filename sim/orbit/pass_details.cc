@@ -70,8 +70,23 @@ double change(Sky* sky, double a, double b, bool at_a, double Light::*value) {
   return (a + b) / 2;
 }
 
+/// True when the Sun stays above the twilight elevation all through [first,
+/// last]: looked at every 10 minutes, in which it moves 2.5 degrees at most
+/// (the Earth turns 0.25 degree a minute).
+bool daylight_throughout(Sky* sky, double first, double last) {
+  for (double t = first;; t += 600) {
+    double at = fmin(t, last);
+    if (elevation_seen(sky->station, sun_at(sky, at)) < TWILIGHT_EL + 2.5)
+      return false;
+    if (at >= last)
+      return true;
+  }
+}
+
 /// Seconds of [first, last] in which the satellite is lit against a dark sky.
 double visible_seconds(Sky* sky, double first, double last, double step) {
+  if (daylight_throughout(sky, first, last))
+    return 0;
   long samples = std::max(1L, static_cast<long>(ceil((last - first) / step)));
   double h = (last - first) / static_cast<double>(samples);
   std::vector<double> cuts = {first};
