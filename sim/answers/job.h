@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/orbit/frames.h"
+#include "sim/orbit/passes.h"
 #include "sim/orbit/satellite.h"
 
 /// What the simulator knows: its catalogue and its ground station.
@@ -34,7 +35,10 @@ struct Job {
   Geodetic station{};  ///< where the answer is seen from
   double min_el = 0;   ///< degrees: the lowest elevation of interest
   double mhz = 0;      ///< the frequency a Doppler answer is for
-  size_t scanned = 0;  ///< satellites of the catalogue looked at so far
+  size_t scanned = 0;  ///< satellites of the catalogue, or passes, looked at so far
+  bool searched = false;  ///< the pass search has run, into search
+  PassSearch search;      ///< the passes found, described one per call
+  long listed = 0;        ///< pass lines made so far
   std::vector<TimedLine> gathered;  ///< lines found so far, in no order yet
   std::vector<std::string> lines;  ///< lines made ahead, last first
   bool track = false;  ///< a live track, which the server paces

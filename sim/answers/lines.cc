@@ -163,18 +163,26 @@ std::string no_passes_line(long hours, double min_el) {
          hours_text(hours) + "\n";
 }
 
-std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,
-                                    double min_el) {
+std::vector<std::string> pass_tail_lines(int catalog, const PassSearch& search, long hours,
+                                         double min_el, bool listed) {
   std::vector<std::string> lines;
-  for (const Pass& pass : search.passes)
-    lines.push_back(pass_line(catalog, pass));
   if (search.gave_up)
     lines.push_back(error_line(std::to_string(catalog) + ": the pass search gave up at " +
                                    format_time(search.gave_up_at) + "; ask for fewer hours", true));
   if (search.error != SGP4_OK)
     lines.push_back(propagation_error_line(catalog, search.error, search.error_time));
-  if (lines.empty())
+  if (lines.empty() && !listed)
     lines.push_back(no_passes_line(hours, min_el));
+  return lines;
+}
+
+std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,
+                                    double min_el) {
+  std::vector<std::string> lines;
+  for (const Pass& pass : search.passes)
+    lines.push_back(pass_line(catalog, pass));
+  for (std::string& line : pass_tail_lines(catalog, search, hours, min_el, !lines.empty()))
+    lines.push_back(std::move(line));
   return lines;
 }
 
