@@ -193,23 +193,27 @@ def passes(one, two, lat, lon, alt_m, start, end):
 def count_visible(sat, ts, lat, lon, alt_m, rise, set_):
     """Whole seconds of the pass at which the satellite is lit against a sky
     with the Sun at or below -6 degrees; and those too near either edge. The
-    Sun is taken each minute and interpolated between."""
+    Sun is taken each minute, the satellite every 10 s, and both interpolated
+    between."""
     seconds = numpy.arange(math.ceil(rise), set_, 1.0)
     if len(seconds) == 0:
         return 0, 0
     minutes = numpy.arange(seconds[0], seconds[-1] + 61, 60.0)
     suns = numpy.array([sun_gcrs_km(m) for m in minutes])
     sun_els = numpy.array([sun_elevation(lat, lon, alt_m, m) for m in minutes])
-    positions = sat.at(skyfield_times(ts, list(seconds))).position.km.T
-    visible = borderline = 0
-    for k, second in enumerate(seconds):
-        sun = [numpy.interp(second, minutes, suns[:, i]) for i in range(3)]
-        margin = shadow_margin(list(positions[k]), sun)
-        dark = -6.0 - numpy.interp(second, minutes, sun_els)
-        if margin >= 0 and dark >= 0:
-            visible += 1
-        if abs(margin) < 10 or abs(dark) < 0.02:
-            borderline += 1
+    # Positions every 10 s, between them linear: off by 0.1 km at most, far
+    # inside the 10 km counted as borderline.
+    grid = numpy.arange(seconds[0], seconds[-1] + 11, 10.0)
+    known = sat.at(skyfield_times(ts, list(grid))).position.km
+    positions = numpy.array([numpy.interp(seconds, grid, known[i]) for i in range(3)]).T
+    sun = numpy.array([numpy.interp(seconds, minutes, suns[:, i]) for i in range(3)]).T
+    u = sun - positions
+    along = numpy.clip(-numpy.sum(positions * u, axis=1) / numpy.sum(u * u, axis=1), 0.0, 1.0)
+    nearest = positions + along[:, None] * u
+    margin = numpy.sqrt(numpy.sum(nearest * nearest, axis=1)) - EARTH_RADIUS
+    dark = -6.0 - numpy.interp(seconds, minutes, sun_els)
+    visible = int(numpy.sum((margin >= 0) & (dark >= 0)))
+    borderline = int(numpy.sum((numpy.abs(margin) < 10) | (numpy.abs(dark) < 0.02)))
     return visible, borderline
 
 

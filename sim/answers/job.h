@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/orbit/frames.h"
+#include "sim/orbit/passes.h"
 #include "sim/orbit/satellite.h"
 
 /// What the simulator knows: its catalogue and its ground station.
@@ -36,7 +37,10 @@ struct Job {
   double mhz = 0;      ///< the frequency a Doppler answer is for
   bool ascii = false;  ///< a picture drawn with '.' instead of braille
   long width = 80;     ///< a map's width in cells
-  size_t scanned = 0;  ///< satellites of the catalogue looked at so far
+  size_t scanned = 0;  ///< satellites of the catalogue, or passes, looked at so far
+  bool searched = false;  ///< the pass search has run, into search
+  PassSearch search;      ///< the passes found, described one per call
+  long listed = 0;        ///< pass lines made so far
   std::vector<TimedLine> gathered;  ///< lines found so far, in no order yet
   std::vector<std::string> lines;  ///< lines made ahead, last first
   std::string warning;  ///< the line that comes first: the elements are stale

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <charconv>
+
 #include "protocol/protocol.h"
 #include "sim/orbit/time_scales.h"
 
@@ -38,6 +40,25 @@ const char* state_word(Sgp4Error error) {
 std::string event_time(double t) {
   return format_time(floor(t + 0.5));
 }
+
+/// Appends text and numbers to a buffer (cut at its end, never past it).
+struct FieldWriter {
+  char* at;
+  char* end;
+  void text(const char* t) {
+    while (*t != '\0' && at < end)
+      *at++ = *t++;
+  }
+  void whole(long value) {
+    at = std::to_chars(at, end, value).ptr;
+  }
+  /// key, then value with the given decimals, as %.Nf shows it.
+  void fixed(const char* key, double value, int decimals) {
+    text(key);
+    std::to_chars_result r = std::to_chars(at, end, value, std::chars_format::fixed, decimals);
+    at = r.ec == std::errc() ? r.ptr : at;
+  }
+};
 
 /// An azimuth as shown: 359.96 shows as 0.0.
 double shown_az(double az) {
@@ -86,14 +107,29 @@ std::string station_line(Geodetic station) {
 }
 
 std::string position_line(const Position& p, int catalog) {
+  // Made with to_chars, as printf's %.Nf would (both round the exact binary
+  // value): ABOVE makes thousands of these at once.
+  static thread_local double shown_time = NAN;
+  static thread_local std::string time_text;
+  if (p.time != shown_time) {
+    shown_time = p.time;
+    time_text = format_time(p.time);
+  }
   char line[200];
-  snprintf(line, sizeof line,
-           "time=%s sat=%d lat=%.2f lon=%.2f alt=%.1f az=%.1f el=%.1f range=%.1f rate=%.3f "
-           "lit=%s\n",
-           format_time(p.time).c_str(), catalog, tidy(p.point.lat, 0.01), tidy(p.point.lon, 0.01),
-           p.point.alt, shown_az(p.look.az), tidy(p.look.el, 0.1), p.look.range,
-           tidy(p.rate, 0.001), p.lit ? "yes" : "no");
-  return line;
+  FieldWriter w = {line, line + sizeof line};
+  w.text("time=");
+  w.text(time_text.c_str());
+  w.text(" sat=");
+  w.whole(catalog);
+  w.fixed(" lat=", tidy(p.point.lat, 0.01), 2);
+  w.fixed(" lon=", tidy(p.point.lon, 0.01), 2);
+  w.fixed(" alt=", p.point.alt, 1);
+  w.fixed(" az=", shown_az(p.look.az), 1);
+  w.fixed(" el=", tidy(p.look.el, 0.1), 1);
+  w.fixed(" range=", p.look.range, 1);
+  w.fixed(" rate=", tidy(p.rate, 0.001), 3);
+  w.text(p.lit ? " lit=yes\n" : " lit=no\n");
+  return std::string(line, w.at);
 }
 
 std::string state_line(double time, int catalog, const StateVector& v) {
@@ -138,18 +174,26 @@ std::string no_passes_line(long hours, double min_el) {
          hours_text(hours) + "\n";
 }
 
-std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,
-                                    double min_el) {
+std::vector<std::string> pass_tail_lines(int catalog, const PassSearch& search, long hours,
+                                         double min_el, bool listed) {
   std::vector<std::string> lines;
-  for (const Pass& pass : search.passes)
-    lines.push_back(pass_line(catalog, pass));
   if (search.gave_up)
     lines.push_back(error_line(std::to_string(catalog) + ": the pass search gave up at " +
                                    format_time(search.gave_up_at) + "; ask for fewer hours", true));
   if (search.error != SGP4_OK)
     lines.push_back(propagation_error_line(catalog, search.error, search.error_time));
-  if (lines.empty())
+  if (lines.empty() && !listed)
     lines.push_back(no_passes_line(hours, min_el));
+  return lines;
+}
+
+std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,
+                                    double min_el) {
+  std::vector<std::string> lines;
+  for (const Pass& pass : search.passes)
+    lines.push_back(pass_line(catalog, pass));
+  for (std::string& line : pass_tail_lines(catalog, search, hours, min_el, !lines.empty()))
+    lines.push_back(std::move(line));
   return lines;
 }
 

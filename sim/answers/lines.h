@@ -49,6 +49,12 @@ std::string pass_line(int catalog, const Pass& pass);
 /// The line that says there is no pass in hours (reaching min_el where above 0).
 std::string no_passes_line(long hours, double min_el);
 
+/// What follows a pass search's lines: its ERROR line where it stopped
+/// early, or the line that says there is no pass in hours where none was
+/// listed.
+std::vector<std::string> pass_tail_lines(int catalog, const PassSearch& search, long hours,
+                                         double min_el, bool listed);
+
 /// The lines of a pass search, in order, with its ERROR line last where it
 /// stopped early; the line that says so where there is no pass in hours.
 std::vector<std::string> pass_lines(int catalog, const PassSearch& search, long hours,

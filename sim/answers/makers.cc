@@ -3,6 +3,8 @@
 
 #include "sim/answers/makers.h"
 
+#include <algorithm>
+
 #include "sim/answers/lines.h"
 #include "sim/orbit/observe.h"
 #include "sim/orbit/pass_details.h"
@@ -98,16 +100,30 @@ bool states_answer(const World& world, Job* job, std::string* line) {
 }
 
 bool passes_answer(const World& world, Job* job, std::string* line) {
-  // The search runs whole at the first line (it is cheap); the lines wait in
-  // job->lines, last first.
-  if (job->next == 0 && job->lines.empty()) {
-    const Satellite& s = satellite_of(world, job->satellite);
+  // The search runs whole in one call (it is cheap); then each call
+  // describes one pass (its visibility is sampled), and the lines that
+  // close the answer wait in job->lines, last first.
+  const Satellite& s = satellite_of(world, job->satellite);
+  line->clear();
+  if (!job->searched) {
     double end = job->start + static_cast<double>(job->count) * 3600;
-    PassSearch search = find_passes(s, job->station, job->start, end);
-    describe_passes(s, job->station, job->min_el, &search);
-    job->lines = pass_lines(s.catalog, search, job->count, job->min_el);
-    std::vector<std::string> reversed(job->lines.rbegin(), job->lines.rend());
-    job->lines.swap(reversed);
+    job->search = find_passes(s, job->station, job->start, end);
+    job->searched = true;
+    return true;
+  }
+  if (job->scanned < job->search.passes.size()) {
+    Pass& pass = job->search.passes[job->scanned++];
+    if (pass.top_el >= job->min_el) {
+      describe_pass(s, job->station, &pass);
+      *line = pass_line(s.catalog, pass);
+      ++job->listed;
+    }
+    return true;
+  }
+  if (job->scanned == job->search.passes.size()) {
+    ++job->scanned;  // the closing lines are made once
+    job->lines = pass_tail_lines(s.catalog, job->search, job->count, job->min_el, job->listed > 0);
+    std::reverse(job->lines.begin(), job->lines.end());
   }
   return next_made_line(job, line);
 }

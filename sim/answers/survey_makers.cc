@@ -50,9 +50,10 @@ bool above_answer(const World& world, Job* job, std::string* line) {
     for (; job->scanned < end; ++job->scanned) {
       const Satellite& s = world.satellites[job->scanned];
       double el;
+      StateVector state;
       Position p;
-      if (elevation_at(s, frame, job->start, &el) != SGP4_OK || el < job->min_el ||
-          locate(s, job->station, job->start, &p, nullptr, &sun) != SGP4_OK)
+      if (elevation_at(s, frame, job->start, &el, &state) != SGP4_OK || el < job->min_el ||
+          observe_state(state, job->station, job->start, &p, &sun) != SGP4_OK)
         continue;
       job->gathered.push_back({-el, position_line(p, s.catalog)});
     }

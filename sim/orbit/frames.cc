@@ -8,15 +8,34 @@
 #include "sim/orbit/constants.h"
 #include "sim/orbit/time_scales.h"
 
+namespace {
+
+/// The cosine and sine of the sidereal angle at time, kept for the last
+/// time asked: a survey of the catalogue turns every satellite at one time.
+void earth_angle(double time, double* c, double* s) {
+  static thread_local double last_time = NAN, last_offset = NAN, last_c = 1, last_s = 0;
+  if (time != last_time || ut1_minus_utc() != last_offset) {
+    double theta = gmst(time);
+    last_time = time;
+    last_offset = ut1_minus_utc();
+    last_c = cos(theta);
+    last_s = sin(theta);
+  }
+  *c = last_c;
+  *s = last_s;
+}
+
+}  // namespace
+
 Vec3 teme_to_ecef(Vec3 teme, double time) {
-  double theta = gmst(time);
-  double c = cos(theta), s = sin(theta);
+  double c, s;
+  earth_angle(time, &c, &s);
   return {c * teme.x + s * teme.y, -s * teme.x + c * teme.y, teme.z};
 }
 
 Vec3 teme_velocity_to_ecef(Vec3 v, Vec3 ecef, double time) {
-  double theta = gmst(time);
-  double c = cos(theta), s = sin(theta);
+  double c, s;
+  earth_angle(time, &c, &s);
   return {c * v.x + s * v.y + EARTH_ROTATION * ecef.y, -s * v.x + c * v.y - EARTH_ROTATION * ecef.x,
           v.z};
 }
@@ -26,7 +45,7 @@ Geodetic ecef_to_geodetic(Vec3 p) {
   double rho = sqrt(p.x * p.x + p.y * p.y);
   double lat = atan2(p.z, rho * (1 - WGS84_E2));
   double n = WGS84_A;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 10; ++i) {  // converges to 1e-14 radian in four or five
     double sl = sin(lat);
     n = WGS84_A / sqrt(1 - WGS84_E2 * sl * sl);
     double next = atan2(p.z + n * WGS84_E2 * sl, rho);

@@ -16,14 +16,8 @@ Sgp4Error earth_fixed_state(const Satellite& satellite, double time, Vec3* ecef,
   return below_ground(*ecef) ? SGP4_DECAYED : SGP4_OK;
 }
 
-Sgp4Error locate(const Satellite& satellite, Geodetic station, double time, Position* p,
-                 StateVector* state_out, const Vec3* sun) {
-  StateVector state;
-  Sgp4Error error = satellite_state(satellite, time, &state);
-  if (error != SGP4_OK)
-    return error;
-  if (state_out != nullptr)
-    *state_out = state;
+Sgp4Error observe_state(const StateVector& state, Geodetic station, double time, Position* p,
+                        const Vec3* sun) {
   p->time = time;
   p->ecef = teme_to_ecef({state.r[0], state.r[1], state.r[2]}, time);
   if (below_ground(p->ecef))
@@ -36,12 +30,25 @@ Sgp4Error locate(const Satellite& satellite, Geodetic station, double time, Posi
   return SGP4_OK;
 }
 
-Sgp4Error elevation_at(const Satellite& satellite, const StationFrame& station, double time,
-                       double* el) {
+Sgp4Error locate(const Satellite& satellite, Geodetic station, double time, Position* p,
+                 StateVector* state_out, const Vec3* sun) {
   StateVector state;
   Sgp4Error error = satellite_state(satellite, time, &state);
   if (error != SGP4_OK)
     return error;
+  if (state_out != nullptr)
+    *state_out = state;
+  return observe_state(state, station, time, p, sun);
+}
+
+Sgp4Error elevation_at(const Satellite& satellite, const StationFrame& station, double time,
+                       double* el, StateVector* state_out) {
+  StateVector state;
+  Sgp4Error error = satellite_state(satellite, time, &state);
+  if (error != SGP4_OK)
+    return error;
+  if (state_out != nullptr)
+    *state_out = state;
   Vec3 ecef = teme_to_ecef({state.r[0], state.r[1], state.r[2]}, time);
   if (below_ground(ecef))
     return SGP4_DECAYED;

@@ -27,8 +27,15 @@ Sgp4Error earth_fixed_state(const Satellite& satellite, double time, Vec3* ecef,
 Sgp4Error locate(const Satellite& satellite, Geodetic station, double time, Position* position,
                  StateVector* state = nullptr, const Vec3* sun = nullptr);
 
-/// The satellite's elevation in degrees seen from the station at time.
+/// Everything shown at time for a satellite whose TEME state SGP4 gave,
+/// sunlight with the Sun's Earth-fixed position where given, else reckoned;
+/// SGP4_DECAYED where the point would lie below the WGS-84 ellipsoid.
+Sgp4Error observe_state(const StateVector& state, Geodetic station, double time,
+                        Position* position, const Vec3* sun = nullptr);
+
+/// The satellite's elevation in degrees seen from the station at time, and
+/// its TEME state where state is given.
 Sgp4Error elevation_at(const Satellite& satellite, const StationFrame& station, double time,
-                       double* el);
+                       double* el, StateVector* state = nullptr);
 
 #endif  // ZENOTAR_SIM_ORBIT_OBSERVE_H_

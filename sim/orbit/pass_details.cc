@@ -70,8 +70,23 @@ double change(Sky* sky, double a, double b, bool at_a, double Light::*value) {
   return (a + b) / 2;
 }
 
+/// True when the Sun stays above the twilight elevation all through [first,
+/// last]: looked at every 10 minutes, in which it moves 2.5 degrees at most
+/// (the Earth turns 0.25 degree a minute).
+bool daylight_throughout(Sky* sky, double first, double last) {
+  for (double t = first;; t += 600) {
+    double at = fmin(t, last);
+    if (elevation_seen(sky->station, sun_at(sky, at)) < TWILIGHT_EL + 2.5)
+      return false;
+    if (at >= last)
+      return true;
+  }
+}
+
 /// Seconds of [first, last] in which the satellite is lit against a dark sky.
 double visible_seconds(Sky* sky, double first, double last, double step) {
+  if (daylight_throughout(sky, first, last))
+    return 0;
   long samples = std::max(1L, static_cast<long>(ceil((last - first) / step)));
   double h = (last - first) / static_cast<double>(samples);
   std::vector<double> cuts = {first};
@@ -113,21 +128,24 @@ double azimuth_at(const Satellite& satellite, Geodetic station, double t) {
 
 }  // namespace
 
-void describe_passes(const Satellite& satellite, Geodetic station, double min_el,
-                     PassSearch* search) {
-  std::vector<Pass> kept;
+void describe_pass(const Satellite& satellite, Geodetic station, Pass* pass) {
   // Samples some 30 s apart for a low orbit, farther for a slower one.
   double period = TWO_PI / satellite.model.no * 60;
   double step = fmin(fmax(30 * period / 5700, 30), 600);
-  Sky sky = {satellite, station_frame(station), 0, {0, 0, 0}};
-  sky.anchor_time = -1e12;
+  Sky sky = {satellite, station_frame(station), -1e12, {0, 0, 0}};
+  pass->rise_az = azimuth_at(satellite, station, pass->rise);
+  pass->top_az = azimuth_at(satellite, station, pass->top);
+  pass->set_az = azimuth_at(satellite, station, pass->set);
+  pass->visible = visible_seconds(&sky, pass->rise, pass->set, step);
+}
+
+void describe_passes(const Satellite& satellite, Geodetic station, double min_el,
+                     PassSearch* search) {
+  std::vector<Pass> kept;
   for (Pass pass : search->passes) {
     if (pass.top_el < min_el)
       continue;
-    pass.rise_az = azimuth_at(satellite, station, pass.rise);
-    pass.top_az = azimuth_at(satellite, station, pass.top);
-    pass.set_az = azimuth_at(satellite, station, pass.set);
-    pass.visible = visible_seconds(&sky, pass.rise, pass.set, step);
+    describe_pass(satellite, station, &pass);
     kept.push_back(pass);
   }
   search->passes.swap(kept);

@@ -9,8 +9,11 @@
 /// the end of civil twilight.
 inline constexpr double TWILIGHT_EL = -6;
 
+/// Gives the pass its azimuths at rise, top and set and its visible seconds.
+void describe_pass(const Satellite& satellite, Geodetic station, Pass* pass);
+
 /// Keeps the passes whose highest elevation reaches min_el (degrees) and
-/// gives each its azimuths at rise, top and set and its visible seconds.
+/// describes each.
 void describe_passes(const Satellite& satellite, Geodetic station, double min_el,
                      PassSearch* search);
 
