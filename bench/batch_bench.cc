@@ -7,11 +7,16 @@
 //   - NEXT over 24 hours with min_el=10, every slice of it, with the sets
 //     ruled out, scanned and refined.
 
-#include <benchmark/benchmark.h>
+#include <math.h>
 
+#include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "sim/answers/commands.h"
 #include "sim/orbit/sgp4_batch.h"
+#include "sim/orbit/time_scales.h"
 #include "tests/synthetic_catalogue.h"
 
 namespace {
@@ -79,5 +84,44 @@ void BM_PropagateCatalogue(benchmark::State& state) {
 BENCHMARK(BM_PropagateCatalogue)
     ->ArgsProduct({{BATCH_SCALAR, BATCH_AVX2, BATCH_AVX512}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+/// The world of the answers: the same catalogue, seen from Greenwich.
+const World& world() {
+  static const World* w = [] {
+    auto* made = new World;
+    made->satellites = catalogue().satellites;
+    made->station = GREENWICH;
+    batch_prepare(made->satellites, &made->batch);
+    return made;
+  }();
+  return *w;
+}
+
+/// Makes the whole answer to command, slice by slice; returns its datagrams
+/// and counts the calls.
+size_t answer(const std::string& command, double now, size_t* calls) {
+  Job job = start_job(world(), command.c_str(), command.size() + 1, now);
+  std::vector<std::string> out;
+  *calls = 0;
+  while (!job.done) {
+    continue_job(world(), &job, 64, &out);
+    ++*calls;
+  }
+  return out.size();
+}
+
+void BM_Above(benchmark::State& state) {
+  if (!take_path(state))
+    return;
+  double now = floor(catalogue().time);
+  std::string command = "ZENOTAR ABOVE at=" + format_time(now);
+  size_t lines = 0, calls = 0;
+  for (auto _ : state)
+    lines = answer(command, now, &calls);
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["slices"] = static_cast<double>(calls);
+  batch_force_path(BATCH_AVX512);
+}
+BENCHMARK(BM_Above)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)->Unit(benchmark::kMillisecond);
 
 }  // namespace

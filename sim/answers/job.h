@@ -8,17 +8,20 @@
 
 #include "sim/orbit/frames.h"
 #include "sim/orbit/satellite.h"
+#include "sim/orbit/sgp4_batch.h"
 
 /// What the simulator knows: its catalogue and its ground station.
 struct World {
   std::vector<Satellite> satellites;
   Geodetic station;
+  mutable Sgp4Batch batch;  ///< the satellites laid out for ABOVE and NEXT, made when first needed
 };
 
 /// A line made ahead, with what orders it among the others.
 struct TimedLine {
   double key;
   std::string line;
+  long order = 0;  ///< what orders lines of the same key: the satellite's place in the catalogue
 };
 
 /// One request being answered, and how far its answer has got.

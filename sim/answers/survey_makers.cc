@@ -1,7 +1,10 @@
 // The answers about the whole catalogue: what is up now, and every pass to
 // come. The catalogue is looked at a piece per call (an empty line), so
 // that a large one never holds the server beyond a slice; the lines are
-// then sorted and handed out.
+// then sorted and handed out. ABOVE propagates a piece in vector lanes and
+// leaves to the scalar path only the sets that may be up: the batch agrees
+// with it within 1 um, far within the margin, so the scalar path alone
+// decides which sets are up and writes their lines, as before.
 
 #include <math.h>
 
@@ -9,6 +12,8 @@
 
 #include "sim/answers/lines.h"
 #include "sim/answers/makers.h"
+#include "sim/orbit/batch_look.h"
+#include "sim/orbit/constants.h"
 #include "sim/orbit/observe.h"
 #include "sim/orbit/pass_details.h"
 #include "sim/orbit/passes.h"
@@ -16,14 +21,21 @@
 
 namespace {
 
-/// Satellites whose elevation one call of ABOVE looks at.
+/// Satellites whose elevation one call of ABOVE looks at on the scalar
+/// path; a lane path takes as many per lane.
 constexpr size_t ABOVE_PIECE = 256;
+/// Degrees below min_el down to which the batch leaves the choice to the
+/// scalar path (the two agree within 1 um, some 1e-10 degree).
+constexpr double BATCH_MARGIN = 1e-6;
 
-/// Moves the gathered lines, in order of their keys (stable), into
-/// job->lines last first; the line none is there when there are none.
+/// Moves the gathered lines, in order of their keys and then of their
+/// satellites (stable), into job->lines last first; the line none is there
+/// when there are none.
 void order_gathered(Job* job, const std::string& none) {
   std::stable_sort(job->gathered.begin(), job->gathered.end(),
-                   [](const TimedLine& a, const TimedLine& b) { return a.key < b.key; });
+                   [](const TimedLine& a, const TimedLine& b) {
+                     return a.key < b.key || (a.key == b.key && a.order < b.order);
+                   });
   job->lines.clear();
   for (size_t i = job->gathered.size(); i-- > 0;)
     job->lines.push_back(std::move(job->gathered[i].line));
@@ -39,29 +51,57 @@ bool scanning(const World& world, const Job* job) {
          (job->scanned == 0 && job->next == 0 && job->lines.empty());
 }
 
+/// The world's catalogue laid out for the batch path, laid out again where
+/// it was laid out from another (the server lays it out as it loads one).
+const Sgp4Batch& ready_batch(const World& world) {
+  if (world.batch.source != world.satellites.data() ||
+      world.batch.satellites != world.satellites.size())
+    batch_prepare(world.satellites, &world.batch);
+  return world.batch;
+}
+
+/// States and elevations of one piece, used within one call and shared by
+/// the jobs of a thread, so that a job holds none of them between calls.
+struct Scratch {
+  BatchStates states;
+  std::vector<double> sines;
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  return s;
+}
+
 }  // namespace
 
 bool above_answer(const World& world, Job* job, std::string* line) {
-  size_t total = world.satellites.size();
-  if (scanning(world, job)) {
-    StationFrame frame = station_frame(job->station);
-    Vec3 sun = sun_position(job->start);
-    size_t end = std::min(total, job->scanned + ABOVE_PIECE);
-    for (; job->scanned < end; ++job->scanned) {
-      const Satellite& s = world.satellites[job->scanned];
-      double el;
-      Position p;
-      if (elevation_at(s, frame, job->start, &el) != SGP4_OK || el < job->min_el ||
-          locate(s, job->station, job->start, &p, nullptr, &sun) != SGP4_OK)
-        continue;
-      job->gathered.push_back({-el, position_line(p, s.catalog)});
-    }
-    if (job->scanned == total)
-      order_gathered(job, none_above_line(job->min_el, job->start));
-    line->clear();
-    return true;
+  if (!job->lines.empty() || job->next != 0)
+    return next_made_line(job, line);
+  const Sgp4Batch& batch = ready_batch(world);
+  StationFrame frame = station_frame(job->station);
+  Vec3 sun = sun_position(job->start);
+  size_t end = std::min(batch.slots, job->scanned + ABOVE_PIECE * batch_path());
+  Scratch& s = scratch();
+  s.sines.resize(batch.slots);
+  batch_states(world.satellites, batch, job->start, job->scanned, end, &s.states);
+  batch_elevation_sines(batch, s.states, job->start, frame, job->scanned, end, s.sines.data());
+  double lowest = sin((job->min_el - BATCH_MARGIN) * PI / 180);
+  for (; job->scanned < end; ++job->scanned) {
+    int i = batch.satellite[job->scanned];
+    if (i < 0 || (s.states.error[job->scanned] == SGP4_OK && s.sines[job->scanned] < lowest))
+      continue;
+    const Satellite& sat = world.satellites[static_cast<size_t>(i)];
+    double el;
+    Position p;
+    if (elevation_at(sat, frame, job->start, &el) != SGP4_OK || el < job->min_el ||
+        locate(sat, job->station, job->start, &p, nullptr, &sun) != SGP4_OK)
+      continue;
+    job->gathered.push_back({-el, position_line(p, sat.catalog), i});
   }
-  return next_made_line(job, line);
+  if (job->scanned == batch.slots)
+    order_gathered(job, none_above_line(job->min_el, job->start));
+  line->clear();
+  return true;
 }
 
 bool next_answer(const World& world, Job* job, std::string* line) {

@@ -57,6 +57,7 @@ void batch_prepare(const std::vector<Satellite>& satellites, Sgp4Batch* b) {
   for (size_t i = 0; i < satellites.size(); ++i)
     (in_lanes(satellites[i]) ? near : other).push_back(static_cast<int>(i));
   b->satellites = satellites.size();
+  b->source = satellites.data();
   b->lanes = padded(near.size());
   b->slots = b->lanes + padded(other.size());
   b->satellite.assign(b->slots, -1);

@@ -19,6 +19,7 @@ enum BatchPath { BATCH_SCALAR = 1, BATCH_AVX2 = 4, BATCH_AVX512 = 8 };
 /// both parts are padded to 8 with slots of no satellite.
 struct Sgp4Batch {
   size_t satellites = 0;  ///< in the catalogue it was made from
+  const Satellite* source = nullptr;  ///< that catalogue's first satellite
   size_t lanes = 0;
   size_t slots = 0;
   std::vector<int> satellite;       ///< each slot's index in the catalogue, -1 for padding
