@@ -15,6 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include "sim/answers/commands.h"
+#include "sim/orbit/pass_details.h"
+#include "sim/orbit/pass_screen.h"
+#include "sim/orbit/passes.h"
 #include "sim/orbit/sgp4_batch.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/synthetic_catalogue.h"
@@ -98,8 +101,9 @@ const World& world() {
 }
 
 /// Makes the whole answer to command, slice by slice; returns its datagrams
-/// and counts the calls.
-size_t answer(const std::string& command, double now, size_t* calls) {
+/// and counts the calls; screen gets what NEXT's screen said of each slot.
+size_t answer(const std::string& command, double now, size_t* calls,
+              std::vector<char>* screen = nullptr) {
   Job job = start_job(world(), command.c_str(), command.size() + 1, now);
   std::vector<std::string> out;
   *calls = 0;
@@ -107,6 +111,8 @@ size_t answer(const std::string& command, double now, size_t* calls) {
     continue_job(world(), &job, 64, &out);
     ++*calls;
   }
+  if (screen != nullptr)
+    *screen = job.screen;
   return out.size();
 }
 
@@ -123,5 +129,44 @@ void BM_Above(benchmark::State& state) {
   batch_force_path(BATCH_AVX512);
 }
 BENCHMARK(BM_Above)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)->Unit(benchmark::kMillisecond);
+
+/// NEXT over 24 hours, min_el=10; path 0 is the search of every set one at
+/// a time, with no screen, as the answer was made before.
+void BM_Next(benchmark::State& state) {
+  double now = floor(catalogue().time);
+  if (state.range(0) == 0) {
+    state.SetLabel("no screen, scalar");
+    size_t passes = 0;
+    for (auto _ : state) {
+      passes = 0;
+      for (const Satellite& s : world().satellites) {
+        PassSearch search = find_passes(s, GREENWICH, now, now + 86400);
+        describe_passes(s, GREENWICH, 10, &search);
+        passes += search.passes.size();
+      }
+    }
+    state.counters["lines"] = static_cast<double>(passes);
+    return;
+  }
+  if (!take_path(state))
+    return;
+  std::string command = "ZENOTAR NEXT 24 at=" + format_time(now) + " min_el=10";
+  size_t lines = 0, calls = 0;
+  std::vector<char> screen;
+  for (auto _ : state)
+    lines = answer(command, now, &calls, &screen);
+  double counts[3] = {0, 0, 0};
+  for (size_t slot = 0; slot < screen.size(); ++slot)
+    if (world().batch.satellite[slot] >= 0)
+      ++counts[static_cast<int>(screen[slot])];
+  state.counters["lines"] = static_cast<double>(lines - 1);
+  state.counters["slices"] = static_cast<double>(calls);
+  state.counters["out by orbit"] = counts[SCREEN_OUT_OF_REACH];
+  state.counters["out by scan"] = counts[SCREEN_SCANNED_OUT];
+  state.counters["searched"] = counts[SCREEN_SEARCH];
+  batch_force_path(BATCH_AVX512);
+}
+BENCHMARK(BM_Next)->Arg(0)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

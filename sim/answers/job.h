@@ -38,6 +38,7 @@ struct Job {
   double min_el = 0;   ///< degrees: the lowest elevation of interest
   double mhz = 0;      ///< the frequency a Doppler answer is for
   size_t scanned = 0;  ///< satellites of the catalogue looked at so far
+  std::vector<char> screen;  ///< NEXT: what the screen says of each slot of the catalogue's batch
   std::vector<TimedLine> gathered;  ///< lines found so far, in no order yet
   std::vector<std::string> lines;  ///< lines made ahead, last first
   std::string warning;  ///< the line that comes first: the elements are stale

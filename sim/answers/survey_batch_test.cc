@@ -98,6 +98,52 @@ TEST_P(EveryPath, AboveGivesWhatOneSatelliteAtATimeGives) {
   }
 }
 
+/// What NEXT says, one satellite at a time: the pass lines PASSES gives for
+/// each satellite over the window, merged by their first time, ties in
+/// catalogue order.
+std::vector<std::string> next_one_by_one(const World& world, double start, long hours,
+                                         double min_el) {
+  std::vector<std::pair<double, std::string>> passes;
+  for (const Satellite& s : world.satellites) {
+    PassSearch search = find_passes(s, world.station, start, start + hours * 3600.0);
+    describe_passes(s, world.station, min_el, &search);
+    for (const Pass& pass : search.passes)
+      passes.push_back({pass.rise, pass_line(s.catalog, pass)});
+  }
+  std::stable_sort(passes.begin(), passes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> lines;
+  for (const auto& p : passes)
+    lines.push_back(p.second);
+  if (lines.empty())
+    lines.push_back(no_passes_line(hours, min_el));
+  return lines;
+}
+
+TEST_P(EveryPath, NextGivesThePassLinesOfEverySatellite) {
+  World world = mixed_world(1500);
+  double start = floor(world.satellites[1].epoch + 3 * 3600);
+  struct Case {
+    Geodetic station;
+    const char* option;
+    long hours;
+    double min_el;
+  };
+  const Case CASES[] = {{GREENWICH, "", 24, 10},
+                        {{78.2, 15.6, 0.5}, " station=78.2,15.6,500", 6, 0},
+                        {{-33.9, 18.4, 0}, " station=-33.9,18.4,0", 3, 45}};
+  for (const Case& c : CASES) {
+    world.station = c.station;
+    std::string command = "ZENOTAR NEXT " + std::to_string(c.hours) + " at=" +
+                          format_time(start) + c.option + " min_el=" + std::to_string(c.min_el);
+    SCOPED_TRACE(command);
+    std::vector<std::string> expected = next_one_by_one(world, start, c.hours, c.min_el);
+    world.station = GREENWICH;
+    EXPECT_EQ(lines_of(world, command, start), expected);
+    EXPECT_GT(expected.size(), 20u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Survey, EveryPath, testing::Values(BATCH_AVX512, BATCH_AVX2, BATCH_SCALAR),
                          [](const testing::TestParamInfo<BatchPath>& info) {
                            return info.param == BATCH_AVX512 ? std::string("Avx512")
