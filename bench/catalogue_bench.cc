@@ -14,41 +14,16 @@
 
 #include "sim/orbit/catalogue.h"
 #include "sim/orbit/elements.h"
+#include "tests/synthetic_catalogue.h"
 
 namespace {
 
 constexpr int SETS = 30000;
 
-/// Line 1 and 2 of set n: an orbit of the public catalogue's mix, mostly
-/// low, some sun-synchronous, a few Molniya, GPS-like and geostationary.
-void set_lines(int n, std::string* one, std::string* two) {
-  struct Kind {
-    double inclination, eccentricity, mean_motion;
-  };
-  static const Kind KINDS[] = {{51.6, 0.0007, 15.5}, {98.2, 0.0012, 14.3}, {53.0, 0.0002, 15.06},
-                               {63.4, 0.72, 2.006},  {55.0, 0.005, 2.0056}, {0.05, 0.0003, 1.0027}};
-  int kind = n % 100 < 70 ? 0 : n % 100 < 85 ? 1 : n % 100 < 95 ? 2 : 3 + n % 3;
-  const Kind& k = KINDS[kind];
-  char text[80];
-  snprintf(text, sizeof text, "1 %05dU 24001A   24363.%08d  .00001000  00000-0  10000-3 0  999", n,
-           (n * 7919) % 100000000);
-  *one = text;
-  snprintf(text, sizeof text, "2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f    1", n, k.inclination,
-           fmod(n * 3.7, 360.0), static_cast<int>(k.eccentricity * 1e7), fmod(n * 1.3, 360.0),
-           fmod(n * 5.9, 360.0), k.mean_motion);
-  *two = text;
-  for (std::string* line : {one, two}) {
-    int sum = 0;
-    for (char c : *line)
-      sum += c == '-' ? 1 : (c >= '0' && c <= '9' ? c - '0' : 0);
-    *line += static_cast<char>('0' + sum % 10);
-  }
-}
-
 std::string two_line_catalogue() {
   std::string text, one, two;
   for (int n = 1; n <= SETS; ++n) {
-    set_lines(n, &one, &two);
+    public_mix_lines(n, &one, &two);
     text += "SAT " + std::to_string(n) + "\n" + one + "\n" + two + "\n";
   }
   return text;
@@ -62,7 +37,7 @@ std::string omm_catalogue() {
       "ELEMENT_SET_NO,REV_AT_EPOCH,BSTAR,MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n";
   std::string one, two;
   for (int n = 1; n <= SETS; ++n) {
-    set_lines(n, &one, &two);
+    public_mix_lines(n, &one, &two);
     double fraction = atof(one.substr(23, 9).c_str()) * 86400;
     char epoch[40];
     snprintf(epoch, sizeof epoch, "2024-12-28T%02d:%02d:%09.6f", static_cast<int>(fraction / 3600),

@@ -32,9 +32,10 @@ install_missing() {
 }
 
 # What building the two programs and running the demo need.
-DEMO_PACKAGES=(cmake ninja-build g++ libedit-dev libexpat1-dev nlohmann-json3-dev netbase)
+DEMO_PACKAGES=(cmake ninja-build g++ libedit-dev libexpat1-dev nlohmann-json3-dev libsleef-dev
+  netbase)
 # What building and running every test needs.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libedit-dev libexpat1-dev
-  nlohmann-json3-dev netbase groff-base python3-sgp4 python3-skyfield python3-ephem tmux)
+  nlohmann-json3-dev libsleef-dev netbase groff-base python3-sgp4 python3-skyfield python3-ephem tmux)
 # What making and checking the Debian package needs besides.
 PACKAGE_PACKAGES=(file dpkg-dev lintian mandoc systemd)

@@ -9,17 +9,20 @@
 #include "sim/orbit/frames.h"
 #include "sim/orbit/passes.h"
 #include "sim/orbit/satellite.h"
+#include "sim/orbit/sgp4_batch.h"
 
 /// What the simulator knows: its catalogue and its ground station.
 struct World {
   std::vector<Satellite> satellites;
   Geodetic station;
+  mutable Sgp4Batch batch;  ///< the satellites laid out for ABOVE and NEXT, made when first needed
 };
 
 /// A line made ahead, with what orders it among the others.
 struct TimedLine {
   double key;
   std::string line;
+  long order = 0;  ///< what orders lines of the same key: the satellite's place in the catalogue
 };
 
 /// One request being answered, and how far its answer has got.
@@ -41,6 +44,7 @@ struct Job {
   bool searched = false;  ///< the pass search has run, into search
   PassSearch search;      ///< the passes found, described one per call
   long listed = 0;        ///< pass lines made so far
+  std::vector<char> screen;  ///< NEXT: what the screen says of each slot of the catalogue's batch
   std::vector<TimedLine> gathered;  ///< lines found so far, in no order yet
   std::vector<std::string> lines;  ///< lines made ahead, last first
   std::string warning;  ///< the line that comes first: the elements are stale

@@ -207,10 +207,12 @@ double first_failure(Search* s, double good, double bad) {
   return ceil(bad);
 }
 
+}  // namespace
+
 /// Bound on the acceleration of f: gravity where the orbit comes closest
 /// (never nearer than the Earth's radius), Coriolis at the fastest speed and
 /// the centrifugal term at the farthest point, with margin for the model.
-double acceleration_bound(const Satellite& satellite) {
+double horizon_acceleration_bound(const Satellite& satellite) {
   double a = pow(sgp4::XKE / satellite.model.no, sgp4::X2O3) * sgp4::RE;
   double e = satellite.model.elements.eccentricity;
   double nearest = fmax(sgp4::RE, 0.9 * a * (1 - e));
@@ -218,8 +220,6 @@ double acceleration_bound(const Satellite& satellite) {
   return 1.2 * (gravity + 2 * EARTH_ROTATION * horizon_rate_bound(satellite) +
                 EARTH_ROTATION * EARTH_ROTATION * a * (1 + e));
 }
-
-}  // namespace
 
 double horizon_rate_bound(const Satellite& satellite) {
   double a = pow(sgp4::XKE / satellite.model.no, sgp4::X2O3) * sgp4::RE;
@@ -231,7 +231,8 @@ double horizon_rate_bound(const Satellite& satellite) {
 PassSearch find_passes(const Satellite& satellite, Geodetic station, double start, double end) {
   const double lat = station.lat * PI / 180, lon = station.lon * PI / 180;
   Search s = {satellite, station, geodetic_to_ecef(station),
-              {cos(lat) * cos(lon), cos(lat) * sin(lon), sin(lat)}, acceleration_bound(satellite)};
+              {cos(lat) * cos(lon), cos(lat) * sin(lon), sin(lat)},
+              horizon_acceleration_bound(satellite)};
   PassSearch found;
   Sample now;
   bool ok = sample(&s, start, &now);

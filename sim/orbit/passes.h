@@ -35,6 +35,11 @@ struct PassSearch {
 /// The passes over the station in [start, end]; none when it never rises.
 PassSearch find_passes(const Satellite& satellite, Geodetic station, double start, double end);
 
+/// Bound on the acceleration of the satellite's height above any horizon
+/// plane (Earth-fixed), km/s^2: gravity where the orbit comes closest,
+/// Coriolis at the fastest speed, the centrifugal term, with margin.
+double horizon_acceleration_bound(const Satellite& satellite);
+
 /// The fastest the satellite's height above any horizon plane can change,
 /// km/s: its speed at perigee plus the Earth's rotation at apogee, with margin.
 double horizon_rate_bound(const Satellite& satellite);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "sim/orbit/catalogue.h"
+#include "sim/orbit/sgp4_batch.h"
 #include "sim/orbit/time_scales.h"
 #include "text/shown.h"
 
@@ -90,6 +91,7 @@ bool load_world(const Options& options, FILE* log, World* world, std::string* er
           skipped, superseded);
   fflush(log);
   world->satellites = std::move(satellites);
+  batch_prepare(world->satellites, &world->batch);
   world->station = options.station;
   return true;
 }
