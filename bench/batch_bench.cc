@@ -4,8 +4,9 @@
 // them):
 //   - propagating every set to one time, and the near-Earth sets alone;
 //   - ABOVE over the whole catalogue, every slice of it;
-//   - NEXT over 24 hours with min_el=10, every slice of it, with the sets
-//     ruled out, scanned and refined.
+//   - NEXT over 24 hours (from Greenwich with min_el=10, and from 70 degrees
+//     north with min_el=30), every slice of it, with the sets ruled out and
+//     searched, beside the pass search of every set with no screen.
 
 #include <math.h>
 
@@ -130,18 +131,22 @@ void BM_Above(benchmark::State& state) {
 }
 BENCHMARK(BM_Above)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)->Unit(benchmark::kMillisecond);
 
-/// NEXT over 24 hours, min_el=10; path 0 is the search of every set one at
-/// a time, with no screen, as the answer was made before.
+/// NEXT over 24 hours, from Greenwich with min_el=10 (range 1: 0) or from
+/// 70 degrees north with min_el=30 (1); path 0 is the search of every set
+/// one at a time, with no screen, as the answer was made before.
 void BM_Next(benchmark::State& state) {
   double now = floor(catalogue().time);
+  bool north = state.range(1) != 0;
+  Geodetic station = north ? Geodetic{70, 25, 0} : GREENWICH;
+  double min_el = north ? 30 : 10;
   if (state.range(0) == 0) {
     state.SetLabel("no screen, scalar");
     size_t passes = 0;
     for (auto _ : state) {
       passes = 0;
       for (const Satellite& s : world().satellites) {
-        PassSearch search = find_passes(s, GREENWICH, now, now + 86400);
-        describe_passes(s, GREENWICH, 10, &search);
+        PassSearch search = find_passes(s, station, now, now + 86400);
+        describe_passes(s, station, min_el, &search);
         passes += search.passes.size();
       }
     }
@@ -150,7 +155,8 @@ void BM_Next(benchmark::State& state) {
   }
   if (!take_path(state))
     return;
-  std::string command = "ZENOTAR NEXT 24 at=" + format_time(now) + " min_el=10";
+  std::string command = "ZENOTAR NEXT 24 at=" + format_time(now) +
+                        (north ? " station=70,25,0 min_el=30" : " min_el=10");
   size_t lines = 0, calls = 0;
   std::vector<char> screen;
   for (auto _ : state)
@@ -166,7 +172,9 @@ void BM_Next(benchmark::State& state) {
   state.counters["searched"] = counts[SCREEN_SEARCH];
   batch_force_path(BATCH_AVX512);
 }
-BENCHMARK(BM_Next)->Arg(0)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Next)
+    ->ArgsProduct({{0, BATCH_SCALAR, BATCH_AVX2, BATCH_AVX512}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

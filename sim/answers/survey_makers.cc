@@ -27,9 +27,10 @@ namespace {
 /// Satellites whose elevation one call of ABOVE looks at on the scalar
 /// path; a lane path takes as many per lane.
 constexpr size_t ABOVE_PIECE = 256;
-/// Slots one call of NEXT's screen scans on the scalar path (a day every
-/// ten minutes); a lane path takes as many per lane.
+/// Slots one call of NEXT's screen scans (a day every ten minutes), per lane.
 constexpr size_t NEXT_SCAN_PIECE = 16;
+/// Slots one call of NEXT's screen looks at where it only rules out by orbit.
+constexpr size_t NEXT_ORBIT_PIECE = 2048;
 /// Degrees below min_el down to which the batch leaves the choice to the
 /// scalar path (the two agree within 1 um, some 1e-10 degree).
 constexpr double BATCH_MARGIN = 1e-6;
@@ -98,7 +99,7 @@ bool above_answer(const World& world, Job* job, std::string* line) {
       continue;
     job->gathered.push_back({-el, position_line(p, sat.catalog), i});
   }
-  if (job->scanned == batch.slots)
+  if (job->scanned >= batch.slots)
     order_gathered(job, none_above_line(job->min_el, job->start));
   line->clear();
   return true;
@@ -112,7 +113,10 @@ bool next_answer(const World& world, Job* job, std::string* line) {
   if (job->scanned < batch.slots) {
     // The screen, a piece of the catalogue per call.
     job->screen.resize(batch.slots, SCREEN_SEARCH);
-    size_t piece = std::min(batch.slots, job->scanned + NEXT_SCAN_PIECE * batch_path());
+    // The scalar path scans nothing (see pass_screen.h): its pieces are larger.
+    size_t step =
+        batch_path() == BATCH_SCALAR ? NEXT_ORBIT_PIECE : NEXT_SCAN_PIECE * batch_path();
+    size_t piece = std::min(batch.slots, job->scanned + step);
     screen_slots(world.satellites, batch, job->station, job->start, end, job->min_el,
                  job->scanned, piece, &job->screen, &scratch().states);
     job->scanned = piece;
@@ -124,7 +128,7 @@ bool next_answer(const World& world, Job* job, std::string* line) {
   for (; job->scanned < 2 * batch.slots; ++job->scanned) {
     size_t slot = job->scanned - batch.slots;
     int i = batch.satellite[slot];
-    if (i < 0 || job->screen[slot] != SCREEN_SEARCH)
+    if (i < 0 || (slot < job->screen.size() && job->screen[slot] != SCREEN_SEARCH))
       continue;
     const Satellite& s = world.satellites[static_cast<size_t>(i)];
     PassSearch search = find_passes(s, job->station, job->start, end);
@@ -134,7 +138,7 @@ bool next_answer(const World& world, Job* job, std::string* line) {
     ++job->scanned;
     break;
   }
-  if (job->scanned == 2 * batch.slots)
+  if (job->scanned >= 2 * batch.slots)
     order_gathered(job, no_passes_line(job->count, job->min_el));
   line->clear();
   return true;

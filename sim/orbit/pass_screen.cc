@@ -41,6 +41,7 @@
 
 #include "sim/orbit/constants.h"
 #include "sim/orbit/passes.h"
+#include "sim/orbit/sgp4_lanes.h"
 #include "sim/orbit/time_scales.h"
 
 namespace {
@@ -109,7 +110,15 @@ void screen_slots(const std::vector<Satellite>& satellites, const Sgp4Batch& bat
   }
   double previous = start;
   for (double t = start; begin < scan_end; t = fmin(t + SCAN_STEP, stop)) {
-    batch_states(satellites, batch, t, begin, scan_end, states);
+    // Only the blocks of lanes with a set still undecided are propagated.
+    for (size_t block = begin; block < scan_end; block += LANE_BLOCK) {
+      size_t block_end = std::min(block + LANE_BLOCK, scan_end);
+      bool open = false;
+      for (size_t slot = block; slot < block_end && !open; ++slot)
+        open = (*verdicts)[slot] == SCREEN_SCANNED_OUT && !reaches[slot - begin];
+      if (open)
+        batch_states(satellites, batch, t, block, block_end, states);
+    }
     double theta = gmst(t), c = cos(theta), sn = sin(theta);
     for (size_t k = 0; k < scan_end - begin; ++k) {
       size_t slot = begin + k;
