@@ -27,19 +27,12 @@ long peak_kb(pid_t pid) {
   return kb;
 }
 
-/// Every datagram of one streamed answer, up to its end mark.
+/// Every datagram of one streamed answer, from a socket of its own.
 std::vector<std::string> ask(int port, const std::string& request) {
   int fd = loopback_connected(port);
-  send(fd, request.c_str(), request.size() + 1, 0);
-  std::vector<std::string> lines;
-  std::string datagram;
-  while (receive_datagram(fd, &datagram, 20000)) {
-    lines.push_back(datagram);
-    if (datagram == "\x1A")
-      break;
-  }
+  std::vector<std::string> datagrams = ask_stream(fd, request, 20000);
   close(fd);
-  return lines;
+  return datagrams;
 }
 
 /// A geostationary set of 1957, numbered n: a one-day resonance whose

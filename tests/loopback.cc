@@ -86,3 +86,15 @@ bool receive_datagram(int fd, std::string* datagram, int wait_ms) {
   datagram->resize(got < 0 ? 0 : static_cast<size_t>(got));
   return got >= 0;
 }
+
+std::vector<std::string> ask_stream(int fd, const std::string& request, int wait_ms) {
+  send(fd, request.c_str(), request.size() + 1, 0);
+  std::vector<std::string> datagrams;
+  std::string datagram;
+  while (receive_datagram(fd, &datagram, wait_ms)) {
+    datagrams.push_back(datagram);
+    if (!datagram.empty() && datagram[0] == STREAM_END_MARK)
+      break;
+  }
+  return datagrams;
+}

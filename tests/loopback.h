@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 
 #include <string>
+#include <vector>
 
 /// The address 127.0.0.1:port.
 sockaddr_in loopback_address(int port);
@@ -31,5 +32,10 @@ bool port_refuses(int port);
 
 /// The next datagram on fd into *datagram; false when none comes within wait_ms.
 bool receive_datagram(int fd, std::string* datagram, int wait_ms);
+
+/// Sends request (with its zero byte) on fd and returns the datagrams of its
+/// streamed answer, the end mark last; fewer where one does not come within
+/// wait_ms of the one before.
+std::vector<std::string> ask_stream(int fd, const std::string& request, int wait_ms);
 
 #endif  // ZENOTAR_TESTS_LOOPBACK_H_

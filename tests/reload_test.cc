@@ -31,15 +31,7 @@ void replace_file(const std::string& path, const std::string& text) {
 
 /// Every datagram of one streamed answer, up to its end mark.
 std::vector<std::string> ask(int fd, const std::string& request) {
-  send(fd, request.c_str(), request.size() + 1, 0);
-  std::vector<std::string> lines;
-  std::string datagram;
-  while (receive_datagram(fd, &datagram, 10000)) {
-    lines.push_back(datagram);
-    if (datagram == END)
-      break;
-  }
-  return lines;
+  return ask_stream(fd, request, 10000);
 }
 
 /// The names a LIST answer gives, by their prefix: "A", "B", or "mixed".

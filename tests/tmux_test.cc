@@ -206,10 +206,8 @@ TEST(Tmux, APictureShowsAsTheServerDrawsIt) {
   const std::string request = "ZENOTAR SKY 33591 at=2024-12-28T04:00:00Z";
   // The picture as the server sends it, each row without its trailing blank.
   int fd = loopback_connected(sim.port);
-  send(fd, request.c_str(), request.size() + 1, 0);
   std::vector<std::string> picture;
-  std::string datagram;
-  while (receive_datagram(fd, &datagram, 5000) && datagram != "\x1A") {
+  for (const std::string& datagram : ask_stream(fd, request, 5000)) {
     std::string row = datagram.substr(0, datagram.find_last_not_of(" \n") + 1);
     if (row.find("\xE2\xA0") != std::string::npos || row.find_first_not_of(" NS") == std::string::npos)
       picture.push_back(row);

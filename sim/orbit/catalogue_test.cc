@@ -46,6 +46,19 @@ std::vector<std::string> skipped_of(const CatalogueRead& read) {
   return said;
 }
 
+/// Reads the case's text and holds what it gives to what the case says.
+void expect_read(const FormCase& c) {
+  SCOPED_TRACE(c.name);
+  CatalogueRead read = read_catalogue(c.text);
+  std::vector<int> numbers;
+  std::vector<std::string> names;
+  for (const Satellite& s : read.satellites)
+    numbers.push_back(s.catalog), names.push_back(s.name);
+  EXPECT_EQ(numbers, c.numbers);
+  EXPECT_EQ(names, c.names);
+  EXPECT_EQ(skipped_of(read), c.skipped);
+}
+
 TEST(Catalogue, EachSetStandsOnItsOwn) {
   std::string bad = TWO;
   bad[10] = '7';
@@ -67,17 +80,8 @@ TEST(Catalogue, EachSetStandsOnItsOwn) {
        {100001, 339999}, {"BIG", "BIGGEST"}, {}},
       {"nothing at all", "\n\n", {}, {}, {}},
   };
-  for (const FormCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    CatalogueRead read = read_catalogue(c.text);
-    std::vector<int> numbers;
-    std::vector<std::string> names;
-    for (const Satellite& s : read.satellites)
-      numbers.push_back(s.catalog), names.push_back(s.name);
-    EXPECT_EQ(numbers, c.numbers);
-    EXPECT_EQ(names, c.names);
-    EXPECT_EQ(skipped_of(read), c.skipped);
-  }
+  for (const FormCase& c : cases)
+    expect_read(c);
 }
 
 TEST(Catalogue, Alpha5LettersSkipIAndO) {
@@ -184,17 +188,8 @@ TEST(Catalogue, OmmSetsThatAreNotSgp4OrAreBrokenAreSkipped) {
        "</NORAD_CAT_ID><BSTAR>0</BSTAR></tleParameters></data></segment></body></omm>\n<omm><body>",
        {7}, {"A"}, {"3: XML: no element found at line 3"}},
   };
-  for (const FormCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    CatalogueRead read = read_catalogue(c.text);
-    std::vector<int> numbers;
-    std::vector<std::string> names;
-    for (const Satellite& s : read.satellites)
-      numbers.push_back(s.catalog), names.push_back(s.name);
-    EXPECT_EQ(numbers, c.numbers);
-    EXPECT_EQ(names, c.names);
-    EXPECT_EQ(skipped_of(read), c.skipped);
-  }
+  for (const FormCase& c : cases)
+    expect_read(c);
 }
 
 }  // namespace
