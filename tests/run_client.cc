@@ -26,9 +26,13 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
   return array;
 }
 
-void exec_client(int in, int out, int err, const ClientOptions& options) {
+/// In the child: the standard streams as options say, then the client.
+[[noreturn]] void exec_client(int in, int out, int err, const ClientOptions& options,
+                              const PreparedExec& client) {
   // The tests ignore SIGPIPE; the client must not inherit that unless asked.
-  signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  struct sigaction action = {};
+  action.sa_handler = options.ignore_sigpipe ? SIG_IGN : SIG_DFL;
+  sigaction(SIGPIPE, &action, nullptr);
   if (options.close_stdin)
     close(0);
   else
@@ -38,9 +42,25 @@ void exec_client(int in, int out, int err, const ClientOptions& options) {
     close(2);
   else
     dup2(err, 2);
-  std::vector<std::string> env = client_environment(options.port);
-  env.insert(env.end(), options.extra_env.begin(), options.extra_env.end());
-  exec_program(client_command(), env);
+  exec_prepared(client);
+}
+
+/// What the process is doing, from /proc: its state, where it waits and
+/// what it runs; said where a run is killed at its deadline.
+std::string process_condition(pid_t pid) {
+  std::string proc = "/proc/" + std::to_string(pid) + "/";
+  std::string said;
+  for (const char* name : {"stat", "wchan"}) {
+    int fd = open((proc + name).c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text = fd >= 0 ? read_to_end(fd) : "?";
+    if (fd >= 0)
+      close(fd);
+    said += std::string(" ") + name + "=" + text.substr(0, 200);
+  }
+  char exe[512];
+  ssize_t length = readlink((proc + "exe").c_str(), exe, sizeof exe - 1);
+  said += " exe=" + std::string(exe, length > 0 ? static_cast<size_t>(length) : 0);
+  return said;
 }
 
 }  // namespace
@@ -88,9 +108,16 @@ std::vector<std::string> client_environment(int port) {
   return env;
 }
 
-void exec_program(std::vector<std::string> command, std::vector<std::string> env) {
-  std::vector<char*> argv = pointers(command), envp = pointers(env);
-  execvpe(argv[0], argv.data(), envp.data());
+void prepare_exec(PreparedExec* prepared, std::vector<std::string> command,
+                  std::vector<std::string> env) {
+  prepared->words = std::move(command);
+  prepared->env = std::move(env);
+  prepared->argv = pointers(prepared->words);
+  prepared->envp = pointers(prepared->env);
+}
+
+void exec_prepared(const PreparedExec& prepared) {
+  execvpe(prepared.argv[0], prepared.argv.data(), prepared.envp.data());
   _exit(127);
 }
 
@@ -109,10 +136,14 @@ ClientRun run_client(const std::string& input, const ClientOptions& options) {
     out[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
   signal(SIGPIPE, SIG_IGN);  // a client that quits early closes its input
+  PreparedExec client;
+  std::vector<std::string> env = client_environment(options.port);
+  env.insert(env.end(), options.extra_env.begin(), options.extra_env.end());
+  prepare_exec(&client, client_command(), std::move(env));
   double started = monotonic_seconds();
   pid_t child = fork();
   if (child == 0)
-    exec_client(stdin_fd, stdout_fd, err[1], options);
+    exec_client(stdin_fd, stdout_fd, err[1], options, client);
   if (options.on_start)
     options.on_start(child);
   close(in[0]);
@@ -151,6 +182,7 @@ ClientRun run_client(const std::string& input, const ClientOptions& options) {
       left_ms = std::min(left_ms, 20);
     int woke = left_ms <= 0 ? 0 : poll(fds, 3, left_ms);
     if (woke == 0 && monotonic_seconds() >= deadline) {
+      run.err += "[killed at the test's deadline:" + process_condition(child) + "]\n";
       kill(child, SIGKILL);
       break;
     }
@@ -201,11 +233,11 @@ std::string program_output(const std::vector<std::string>& argv, int* status) {
   *status = -1;
   if (pipe2(out, O_CLOEXEC) < 0)
     return "";
+  std::vector<std::string> words = argv;
+  std::vector<char*> args = pointers(words);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
-    std::vector<std::string> words = argv;
-    std::vector<char*> args = pointers(words);
     execvp(args[0], args.data());
     _exit(127);
   }

@@ -54,8 +54,20 @@ std::vector<std::string> fake_services_env(int port);
 /// of any inherited one.
 std::vector<std::string> client_environment(int port);
 
-/// Replaces this (child) process with command and env; never returns.
-[[noreturn]] void exec_program(std::vector<std::string> command, std::vector<std::string> env);
+/// A command and its environment made ready before fork: between fork and
+/// exec a child of a process with threads may only make system calls, since
+/// a lock another thread held at the fork stays held in the child for ever.
+struct PreparedExec {
+  std::vector<std::string> words, env;
+  std::vector<char*> argv, envp;
+};
+
+/// Makes command and env ready for exec_prepared.
+void prepare_exec(PreparedExec* prepared, std::vector<std::string> command,
+                  std::vector<std::string> env);
+
+/// Replaces this (child) process with the prepared command; never returns.
+[[noreturn]] void exec_prepared(const PreparedExec& prepared);
 
 /// What fd gives until its end.
 std::string read_to_end(int fd);

@@ -34,10 +34,15 @@ bool start_sim(SimProcess* sim, const std::vector<std::string>& args) {
     return false;
   std::vector<std::string> all = {"--port", "0"};
   all.insert(all.end(), args.begin(), args.end());
+  PreparedExec prepared;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    env.emplace_back(*e);
+  prepare_exec(&prepared, sim_command(all), std::move(env));
   sim->pid = fork();
   if (sim->pid == 0) {
     dup2(out[1], 1);
-    exec_sim(all);
+    exec_prepared(prepared);
   }
   close(out[1]);
   sim->output = out[0];

@@ -40,6 +40,9 @@ bool read_some(int terminal, std::string* screen, int wait_ms) {
 void TerminalSession::start(int port, const TerminalOptions& options) {
   std::vector<std::string> env = client_environment(port);
   env.insert(env.end(), options.extra_env.begin(), options.extra_env.end());
+  PreparedExec client;
+  prepare_exec(&client, options.command.empty() ? client_command() : options.command,
+               std::move(env));
   int slave;
   winsize size = {30, 100, 0, 0};
   ASSERT_EQ(openpty(&terminal, &slave, nullptr, options.modes, &size), 0);
@@ -58,7 +61,7 @@ void TerminalSession::start(int port, const TerminalOptions& options) {
     signal(SIGPIPE, SIG_DFL);
     if (!options.stdout_path.empty())
       dup2(open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    exec_program(options.command.empty() ? client_command() : options.command, env);
+    exec_prepared(client);
   }
   close(slave);
   if (options.await_prompt) {
