@@ -21,6 +21,7 @@
 #include "sim/server/asker.h"
 #include "sim/server/queues.h"
 #include "sim/server/send.h"
+#include "sim/server/signals.h"
 #include "sim/server/tracks.h"
 
 namespace {
@@ -41,10 +42,27 @@ struct Server {
   int fd;
   std::shared_ptr<const World> world;
   const SimClock& clock;
+  volatile sig_atomic_t* stop;
+  const Reload& reload;
   OwnerLookup lookup;
   Queues queues;
   std::vector<Track> tracks;
 };
+
+/// Takes the signals that have come and reads the catalogue again where one
+/// asks for it. Called once the requests have been read and before any is
+/// answered: a signal sent before a request is pending by the time the
+/// request is read, even one that came while an earlier reload was reading
+/// its file, and so that request is answered from the catalogue it asks for.
+void take_signals(Server* s) {
+  take_pending_signals(s->stop, s->reload.requested);
+  if (*s->stop || s->reload.requested == nullptr || !*s->reload.requested)
+    return;
+  *s->reload.requested = 0;
+  std::shared_ptr<const World> fresh = s->reload.load();
+  if (fresh != nullptr)
+    s->world = std::move(fresh);
+}
 
 /// Answers a request with an error at once, framed as its command asks.
 void refuse(Server* s, const sockaddr_in& peer, const std::string& request, const std::string& why) {
@@ -109,6 +127,9 @@ void read_requests(Server* s) {
     if (got < 0 && errno == ECONNREFUSED)
       continue;  // an ICMP error reported here too; the error queue has its peer
     if (got <= 0)
+      return;
+    take_signals(s);
+    if (*s->stop)
       return;
     for (int i = 0; i < got; ++i) {
       if (messages[i].msg_hdr.msg_namelen == sizeof(sockaddr_in))
@@ -199,24 +220,6 @@ void prepare_socket(int fd) {
   setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on);
 }
 
-/// Takes the signals that came while the loop was busy: ppoll lets them in
-/// only where it waits, and it does not wait while requests are ready.
-void take_pending_signals(volatile sig_atomic_t* stop, volatile sig_atomic_t* reload) {
-  sigset_t handled;
-  sigemptyset(&handled);
-  sigaddset(&handled, SIGINT);
-  sigaddset(&handled, SIGTERM);
-  sigaddset(&handled, SIGHUP);
-  const timespec now = {0, 0};
-  int signal_number;
-  while ((signal_number = sigtimedwait(&handled, nullptr, &now)) > 0) {
-    if (signal_number == SIGHUP && reload != nullptr)
-      *reload = 1;
-    else if (signal_number != SIGHUP)
-      *stop = 1;
-  }
-}
-
 }  // namespace
 
 int open_server_socket(int port) {
@@ -260,7 +263,7 @@ void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
   sigdelset(&waiting, SIGINT);
   sigdelset(&waiting, SIGTERM);
   sigdelset(&waiting, SIGHUP);
-  Server s = {fd, std::move(world), clock, {}, {}, {}};
+  Server s = {fd, std::move(world), clock, stop, reload, {}, {}, {}};
   std::string why;
   if (!open_owner_lookup(fd, &s.lookup, &why))
     fprintf(stderr, "zenotar-sim: %s; answers go to whichever socket holds the port that asked, "
@@ -271,17 +274,13 @@ void serve(int fd, std::shared_ptr<const World> world, const SimClock& clock,
     pollfd ready = {fd, POLLIN, 0};
     if (ppoll(&ready, 1, wait < 0 ? nullptr : &timeout, &waiting) < 0 && errno != EINTR)
       break;
-    take_pending_signals(stop, reload.requested);
+    take_signals(&s);
     if (*stop)
       break;
-    if (reload.requested != nullptr && *reload.requested) {
-      *reload.requested = 0;
-      std::shared_ptr<const World> fresh = reload.load();
-      if (fresh != nullptr)
-        s.world = std::move(fresh);
-    }
     forget_closed(&s, unreachable_peers(fd));
     read_requests(&s);
+    if (*stop)
+      break;
     send_due_tracks(fd, *s.world, clock, &s.lookup, &s.tracks);
     serve_turn(&s);
   }
