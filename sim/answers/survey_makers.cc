@@ -4,7 +4,8 @@
 // then sorted and handed out. NEXT screens the catalogue in batches
 // (pass_screen.h) and searches the passes of the sets it keeps, exactly as
 // PASSES does. ABOVE propagates a piece in vector lanes and leaves to the
-// scalar path only the sets that may be up: the batch agrees with it within
+// scalar path only the sets that may be up (propagated once, where the
+// batch itself took the scalar path): the batch agrees with it within
 // 1 um, far within the margin, so the scalar path alone decides which sets
 // are up and writes their lines, as before.
 
@@ -92,10 +93,20 @@ bool above_answer(const World& world, Job* job, std::string* line) {
     if (i < 0 || (s.states.error[job->scanned] == SGP4_OK && s.sines[job->scanned] < lowest))
       continue;
     const Satellite& sat = world.satellites[static_cast<size_t>(i)];
+    // The scalar state: the batch's own where it propagated the slot one at
+    // a time, so that a deep-space set is propagated once.
+    StateVector state;
+    Sgp4Error error;
+    if (batch_slot_exact(batch, job->scanned)) {
+      error = static_cast<Sgp4Error>(s.states.error[job->scanned]);
+      state = batch_slot_state(batch, s.states, job->scanned);
+    } else {
+      error = satellite_state(sat, job->start, &state);
+    }
     double el;
     Position p;
-    if (elevation_at(sat, frame, job->start, &el) != SGP4_OK || el < job->min_el ||
-        locate(sat, job->station, job->start, &p, nullptr, &sun) != SGP4_OK)
+    if (error != SGP4_OK || elevation_of_state(state, frame, job->start, &el) != SGP4_OK ||
+        el < job->min_el || observe_state(state, job->station, job->start, &p, &sun) != SGP4_OK)
       continue;
     job->gathered.push_back({-el, position_line(p, sat.catalog), i});
   }

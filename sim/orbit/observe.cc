@@ -49,6 +49,11 @@ Sgp4Error elevation_at(const Satellite& satellite, const StationFrame& station, 
     return error;
   if (state_out != nullptr)
     *state_out = state;
+  return elevation_of_state(state, station, time, el);
+}
+
+Sgp4Error elevation_of_state(const StateVector& state, const StationFrame& station, double time,
+                             double* el) {
   Vec3 ecef = teme_to_ecef({state.r[0], state.r[1], state.r[2]}, time);
   if (below_ground(ecef))
     return SGP4_DECAYED;

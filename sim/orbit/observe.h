@@ -38,4 +38,9 @@ Sgp4Error observe_state(const StateVector& state, Geodetic station, double time,
 Sgp4Error elevation_at(const Satellite& satellite, const StationFrame& station, double time,
                        double* el, StateVector* state = nullptr);
 
+/// The elevation in degrees, seen from the station at time, of a satellite
+/// whose TEME state SGP4 gave; SGP4_DECAYED where it lies below the ground.
+Sgp4Error elevation_of_state(const StateVector& state, const StationFrame& station, double time,
+                             double* el);
+
 #endif  // ZENOTAR_SIM_ORBIT_OBSERVE_H_

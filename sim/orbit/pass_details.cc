@@ -119,13 +119,6 @@ double visible_seconds(Sky* sky, double first, double last, double step) {
   return total;
 }
 
-double azimuth_at(const Satellite& satellite, Geodetic station, double t) {
-  Vec3 ecef, velocity;
-  if (earth_fixed_state(satellite, t, &ecef, &velocity) != SGP4_OK)
-    return 0;
-  return look_angles(station, ecef).az;
-}
-
 }  // namespace
 
 void describe_pass(const Satellite& satellite, Geodetic station, Pass* pass) {
@@ -133,9 +126,6 @@ void describe_pass(const Satellite& satellite, Geodetic station, Pass* pass) {
   double period = TWO_PI / satellite.model.no * 60;
   double step = fmin(fmax(30 * period / 5700, 30), 600);
   Sky sky = {satellite, station_frame(station), -1e12, {0, 0, 0}};
-  pass->rise_az = azimuth_at(satellite, station, pass->rise);
-  pass->top_az = azimuth_at(satellite, station, pass->top);
-  pass->set_az = azimuth_at(satellite, station, pass->set);
   pass->visible = visible_seconds(&sky, pass->rise, pass->set, step);
 }
 

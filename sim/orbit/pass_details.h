@@ -1,5 +1,5 @@
-// What an observer needs of a pass beyond its times: where to point, and
-// whether the satellite can be seen.
+// What an observer needs of a pass beyond its times and azimuths: whether
+// the satellite can be seen.
 #ifndef ZENOTAR_SIM_ORBIT_PASS_DETAILS_H_
 #define ZENOTAR_SIM_ORBIT_PASS_DETAILS_H_
 
@@ -9,7 +9,7 @@
 /// the end of civil twilight.
 inline constexpr double TWILIGHT_EL = -6;
 
-/// Gives the pass its azimuths at rise, top and set and its visible seconds.
+/// Gives the pass its visible seconds.
 void describe_pass(const Satellite& satellite, Geodetic station, Pass* pass);
 
 /// Keeps the passes whose highest elevation reaches min_el (degrees) and

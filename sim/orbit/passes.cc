@@ -32,6 +32,7 @@ struct Sample {
   double f, df;   ///< height above the horizon plane (km) and its rate (km/s)
   double el;      ///< elevation, degrees
   double rising;  ///< positive while the elevation grows
+  Vec3 ecef;      ///< the satellite, Earth-fixed
 };
 
 struct Search {
@@ -57,7 +58,7 @@ bool sample(Search* s, double t, Sample* out) {
   double f = dot(d, s->up), df = dot(velocity, s->up), range2 = dot(d, d);
   double el = asin(f / sqrt(range2)) * 180 / PI;
   // d(el)/dt has the sign of d(f/|d|)/dt, that is of f'|d|^2 - f (d.v).
-  *out = {t, f, df, el, df * range2 - f * dot(d, velocity)};
+  *out = {t, f, df, el, df * range2 - f * dot(d, velocity), ecef};
   return true;
 }
 
@@ -184,6 +185,9 @@ Pass make_pass(Search* s, const Sample& rise, bool cut_at_start, const Sample& s
     top = high->best;
   top.el = fmax(top.el, 0.0);
   Pass pass = {rise.t, top.t, top.el, set.t, cut_at_start, cut_at_end, 0, 0};
+  pass.rise_az = look_angles(s->station, rise.ecef).az;
+  pass.top_az = look_angles(s->station, top.ecef).az;
+  pass.set_az = look_angles(s->station, set.ecef).az;
   if (cut_at_start && cut_at_end) {
     Sample bottom = extreme(s, low, set);
     pass.bottom = bottom.t;

@@ -137,6 +137,19 @@ void batch_states(const std::vector<Satellite>& satellites, const Sgp4Batch& b, 
   }
 }
 
+bool batch_slot_exact(const Sgp4Batch& b, size_t slot) {
+  return slot >= b.lanes || chosen_path() == BATCH_SCALAR;
+}
+
+StateVector batch_slot_state(const Sgp4Batch& b, const BatchStates& states, size_t slot) {
+  StateVector state;
+  for (size_t c = 0; c < 3; ++c) {
+    state.r[c] = states.out[c * b.slots + slot];
+    state.v[c] = states.out[(c + 3) * b.slots + slot];
+  }
+  return state;
+}
+
 BatchPath batch_path() {
   return chosen_path();
 }

@@ -45,6 +45,13 @@ bool batch_matches(const std::vector<Satellite>& satellites, const Sgp4Batch& ba
 void batch_states(const std::vector<Satellite>& satellites, const Sgp4Batch& batch, double time,
                   size_t begin, size_t end, BatchStates* states);
 
+/// True when batch_states gives slot the state satellite_state gives, bit
+/// for bit: the slots it propagates one at a time.
+bool batch_slot_exact(const Sgp4Batch& batch, size_t slot);
+
+/// Slot's TEME state as batch_states left it.
+StateVector batch_slot_state(const Sgp4Batch& batch, const BatchStates& states, size_t slot);
+
 /// The path batch_states takes on this processor (or as forced).
 BatchPath batch_path();
 

@@ -50,6 +50,7 @@ std::vector<Satellite> verification_sets() {
 /// What a comparison saw.
 struct Tally {
   size_t states = 0, errors = 0, lanes = 0;
+  size_t exact = 0;  ///< states the batch says are the scalar path's own
   double worst_r = 0, worst_v = 0;  ///< within 100,000 km
 };
 
@@ -83,6 +84,15 @@ void compare_at(const std::vector<Satellite>& satellites, const Sgp4Batch& batch
       }
       ASSERT_LE(dr, fmax(UM, 1e-14 * fabs(scalar.r[c]))) << "set " << s.catalog << " at " << time << " axis " << c;
       ASSERT_LE(dv, fmax(UM, 1e-14 * fabs(scalar.v[c]))) << "set " << s.catalog << " at " << time << " axis " << c;
+    }
+    if (!batch_slot_exact(batch, slot))
+      continue;
+    // A slot propagated one at a time is the scalar state itself, bit for bit.
+    ++tally->exact;
+    StateVector kept = batch_slot_state(batch, states, slot);
+    for (size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ(kept.r[c], scalar.r[c]) << "set " << s.catalog << " at " << time << " axis " << c;
+      ASSERT_EQ(kept.v[c], scalar.v[c]) << "set " << s.catalog << " at " << time << " axis " << c;
     }
   }
 }
@@ -125,6 +135,7 @@ TEST_P(EveryPath, ThirtyThousandSetsAgreeAtManyTimes) {
       return;
   }
   EXPECT_GT(tally.errors, 1000u);  // decayed and out-of-range sets among them
+  EXPECT_GT(tally.exact, 0u);      // deep-space sets, or every set on the scalar path
   printf("worst differences: %.3g km, %.3g km/s\n", tally.worst_r, tally.worst_v);
   if (taken_ != BATCH_SCALAR) {
     EXPECT_GT(tally.lanes, 8 * 25000u);
