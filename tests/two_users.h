@@ -24,6 +24,9 @@ struct OtherUser {
 };
 
 /// Starts body in a child as nobody; body gets the ends of the two pipes.
+/// Call it before the test starts any thread, and send the child what it
+/// needs to know later through the pipe: a child forked beside a running
+/// thread can find a lock of the allocator held for ever.
 bool start_other_user(OtherUser* other, const std::function<int(int from_test, int to_test)>& body);
 
 /// Waits for the child and returns its exit status (-1 where it was killed).

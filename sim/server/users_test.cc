@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,6 +86,13 @@ std::string why_no_lookups() {
   return why;
 }
 
+/// In the other user: the server's port, which the test sends once its
+/// server runs (the other user is started before any thread: see two_users.h).
+int server_port(int from_test) {
+  std::string line;
+  return read_line(from_test, &line, CHILD_MS) ? atoi(line.c_str()) : 0;
+}
+
 /// Waits until fd has had an end mark for each of count requests; the
 /// number of "server busy" lines into *busy.
 bool wait_for_ends(int fd, int count, int* busy) {
@@ -105,37 +113,38 @@ TEST(TwoUsers, AStrangerOnThePortOfAClosedAskerGetsNothing) {
   std::thread network([&] {
     if (!enter_own_network(ONLY_PORT, ONLY_PORT, &why) || !(why = why_no_lookups()).empty())
       return;
-    ServerThread server;
-    ASSERT_TRUE(server.start(4800));
     OtherUser attacker;
     ASSERT_TRUE(start_other_user(&attacker, [&](int from_test, int to_test) {
+      int port = server_port(from_test);
+      if (port <= 0)
+        return 5;
       // Sixty sockets of its own keep the server busy; they take ports of
       // their own choosing, out of the range.
       std::vector<int> flood;
       for (int i = 0; i < 60; ++i) {
         int fd = loopback_bound(SOCK_DGRAM, 41000 + i);
-        sockaddr_in to = loopback_address(server.port);
+        sockaddr_in to = loopback_address(port);
         connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
         send(fd, COSTLY.data(), COSTLY.size(), 0);
         send(fd, COSTLY.data(), COSTLY.size(), 0);
         flood.push_back(fd);
       }
-      int asker = loopback_connected(server.port);
+      int asker = loopback_connected(port);
       send(asker, COSTLY.data(), COSTLY.size(), 0);
       const std::string text = "Attacker text, not your answer";
       send(asker, text.data(), text.size(), 0);
       // Its probe is answered once the server has read all of the above.
       int probe = loopback_bound(SOCK_DGRAM, 42000);
-      sockaddr_in to = loopback_address(server.port);
+      sockaddr_in to = loopback_address(port);
       sendto(probe, "GET_VERSION", 11, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
       std::string datagram;
       if (!receive_datagram(probe, &datagram, ANSWER_MS))
         return 2;
       if (receive_datagram(asker, &datagram, 0))
         return 3;  // served before it closed: the flood was too short to keep it waiting
-      int port = local_port(asker);
+      int asker_port = local_port(asker);
       close(asker);
-      write_line(to_test, "closed " + std::to_string(port));
+      write_line(to_test, "closed " + std::to_string(asker_port));
       int busy = 0;
       for (int fd : flood) {
         if (!wait_for_ends(fd, 2, &busy))
@@ -146,6 +155,9 @@ TEST(TwoUsers, AStrangerOnThePortOfAClosedAskerGetsNothing) {
       read_line(from_test, &line, CHILD_MS);
       return 0;
     }));
+    ServerThread server;
+    ASSERT_TRUE(server.start(4800));
+    write_line(attacker.to_child, std::to_string(server.port));
     std::string line;
     ASSERT_TRUE(read_line(attacker.from_child, &line, CHILD_MS));
     ASSERT_EQ(line, "closed " + std::to_string(ONLY_PORT));
@@ -175,10 +187,11 @@ TEST(TwoUsers, AFloodFromThousandsOfSocketsLeavesAnotherUserServedInItsTurn) {
     GTEST_SKIP() << why;
   if (!(why = why_no_lookups()).empty())
     GTEST_SKIP() << why;
-  ServerThread server;
-  ASSERT_TRUE(server.start(0));
   OtherUser flooder;
-  ASSERT_TRUE(start_other_user(&flooder, [&](int, int to_test) {
+  ASSERT_TRUE(start_other_user(&flooder, [&](int from_test, int to_test) {
+    int port = server_port(from_test);
+    if (port <= 0)
+      return 5;
     // Thousands of one-shot sockets, closed at once, and as many of them
     // as descriptors allow left open to read their answer.
     rlimit files;
@@ -188,7 +201,7 @@ TEST(TwoUsers, AFloodFromThousandsOfSocketsLeavesAnotherUserServedInItsTurn) {
     size_t open_count = files.rlim_cur > 2100 ? 2000 : files.rlim_cur - 100;
     std::vector<int> open;
     for (size_t i = 0; i < 2000 + open_count; ++i) {
-      int fd = loopback_connected(server.port);
+      int fd = loopback_connected(port);
       send(fd, COSTLY.data(), COSTLY.size(), 0);
       if (i % 2 == 0 || open.size() >= open_count)
         close(fd);
@@ -205,6 +218,9 @@ TEST(TwoUsers, AFloodFromThousandsOfSocketsLeavesAnotherUserServedInItsTurn) {
                             " busy, last at " + std::to_string(monotonic_seconds()));
     return 0;
   }));
+  ServerThread server;
+  ASSERT_TRUE(server.start(0));
+  write_line(flooder.to_child, std::to_string(server.port));
   std::string line;
   ASSERT_TRUE(read_line(flooder.from_child, &line, CHILD_MS));
   ASSERT_EQ(line, "sent");
@@ -242,14 +258,15 @@ TEST(TwoUsers, AUsersSixtyFourTracksLeaveAnotherUsersTrackServed) {
     GTEST_SKIP() << why;
   if (!(why = why_no_lookups()).empty())
     GTEST_SKIP() << why;
-  ServerThread server;
-  ASSERT_TRUE(server.start(0));
   OtherUser hoarder;
   ASSERT_TRUE(start_other_user(&hoarder, [&](int from_test, int to_test) {
+    int port = server_port(from_test);
+    if (port <= 0)
+      return 5;
     std::vector<int> sockets;
     int tracked = 0, refused = 0;
     for (int i = 0; i < 64; ++i) {
-      int fd = loopback_connected(server.port);
+      int fd = loopback_connected(port);
       send(fd, TRACK.data(), TRACK.size(), 0);
       std::string datagram;
       if (!receive_datagram(fd, &datagram, ANSWER_MS))
@@ -264,6 +281,9 @@ TEST(TwoUsers, AUsersSixtyFourTracksLeaveAnotherUsersTrackServed) {
     read_line(from_test, &line, CHILD_MS);
     return 0;
   }));
+  ServerThread server;
+  ASSERT_TRUE(server.start(0));
+  write_line(hoarder.to_child, std::to_string(server.port));
   std::string line;
   ASSERT_TRUE(read_line(hoarder.from_child, &line, CHILD_MS));
   EXPECT_EQ(line, "8 tracked, 56 refused");
