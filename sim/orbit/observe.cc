@@ -11,11 +11,6 @@ Sgp4Error earth_fixed_state(const Satellite& satellite, double time, Vec3* ecef,
   Sgp4Error error = satellite_state(satellite, time, &state);
   if (error != SGP4_OK)
     return error;
-  return earth_fixed_of_state(state, time, ecef, velocity);
-}
-
-Sgp4Error earth_fixed_of_state(const StateVector& state, double time, Vec3* ecef,
-                               Vec3* velocity) {
   *ecef = teme_to_ecef({state.r[0], state.r[1], state.r[2]}, time);
   *velocity = teme_velocity_to_ecef({state.v[0], state.v[1], state.v[2]}, *ecef, time);
   return below_ground(*ecef) ? SGP4_DECAYED : SGP4_OK;

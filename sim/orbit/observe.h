@@ -20,11 +20,6 @@ struct Position {
 /// also where it would lie below the ground.
 Sgp4Error earth_fixed_state(const Satellite& satellite, double time, Vec3* ecef, Vec3* velocity);
 
-/// The Earth-fixed position and velocity at time of a satellite whose TEME
-/// state SGP4 gave; SGP4_DECAYED where it would lie below the ground.
-Sgp4Error earth_fixed_of_state(const StateVector& state, double time, Vec3* ecef,
-                               Vec3* velocity);
-
 /// The sub-satellite point, the station's view and sunlight at time (with
 /// the Sun's Earth-fixed position where given, else reckoned), and the TEME
 /// state where state is given; SGP4_DECAYED also where the point would lie
