@@ -13,21 +13,14 @@ skyfield or reading the file) and how many lines it found. Times are Unix
 seconds; UT1 is taken as UTC. A benchmark baseline only.
 """
 
+import os
 import sys
 import time
 
 from skyfield.api import EarthSatellite, load, wgs84
 
-
-def element_sets(path):
-    one, sets = None, []
-    with open(path) as f:
-        for line in f:
-            if line.startswith("1 "):
-                one = line.rstrip("\n")
-            elif line.startswith("2 ") and one:
-                sets.append((one, line.rstrip("\n")))
-    return sets
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from sky_reference import element_sets  # noqa: E402
 
 
 def main(argv):

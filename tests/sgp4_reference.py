@@ -116,6 +116,7 @@ def elevation_function(one, two, lat, lon, alt):
 
 
 def crossing(elevation, a, b):
+    """Where the elevation changes sign between a and b, to 0.01 s."""
     up_at_a = elevation(a) > 0
     while b - a > 0.01:
         m = (a + b) / 2
@@ -127,6 +128,7 @@ def crossing(elevation, a, b):
 
 
 def highest(elevation, a, b):
+    """The highest elevation between a and b, by golden section, to 0.01 s."""
     ratio = (math.sqrt(5) - 1) / 2
     while b - a > 0.01:
         x, y = b - ratio * (b - a), a + ratio * (b - a)

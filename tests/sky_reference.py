@@ -35,6 +35,8 @@ import ephem
 import numpy
 from skyfield.api import EarthSatellite, load, wgs84
 
+from sgp4_reference import crossing, highest
+
 UNIX_EPOCH_DJD = 25567.5  # PyEphem counts days from 1899-12-31 12:00 UTC
 EARTH_RADIUS = 6378.137
 AU_KM = 149597870.7
@@ -118,30 +120,6 @@ def look(one, two, lat, lon, alt_m, times):
         rate = sum(r[i] * v[i] for i in range(3)) / distance.km
         margin = shadow_margin(sat.at(t).position.km, sun_gcrs_km(u))
         print(u, az.degrees, el.degrees, distance.km, rate, margin, sun_elevation(lat, lon, alt_m, u))
-
-
-def crossing(elevation, a, b):
-    """Where the elevation changes sign between a and b, to 0.01 s."""
-    up_at_a = elevation(a) > 0
-    while b - a > 0.01:
-        m = (a + b) / 2
-        if (elevation(m) > 0) == up_at_a:
-            a = m
-        else:
-            b = m
-    return (a + b) / 2
-
-
-def highest(elevation, a, b):
-    """The highest elevation between a and b, by golden section, to 0.01 s."""
-    ratio = (math.sqrt(5) - 1) / 2
-    while b - a > 0.01:
-        x, y = b - ratio * (b - a), a + ratio * (b - a)
-        if elevation(x) < elevation(y):
-            a = x
-        else:
-            b = y
-    return (a + b) / 2
 
 
 def look_without_sun(one, two, lat, lon, alt_m, u):
