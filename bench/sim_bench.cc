@@ -228,7 +228,6 @@ void BM_UnderFlood(benchmark::State& state) {
   state.counters["flood busy"] = total.busy / runs;
   state.counters["flood late"] = total.late / runs;
   state.counters["flood unanswered"] = total.none / runs;
-  state.counters["round of 2 users (ms)"] = 2 * 2.0;  // a slice each
   if (read_first)
     state.counters["flood read (ms)"] = reading * 1000 / runs;
   rusage usage;
