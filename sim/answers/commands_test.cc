@@ -1,3 +1,6 @@
+// The command language asked directly: single answers, position and state
+// lines, look-ups, stale elements, decay, LIST, STATION, PASSES and slices.
+
 #include "sim/answers/commands.h"
 
 #include <math.h>
@@ -15,47 +18,10 @@
 #include "sim/orbit/pass_details.h"
 #include "sim/orbit/passes.h"
 #include "sim/orbit/time_scales.h"
+#include "tests/command_world.h"
 #include "tests/reference_elements.h"
 
 namespace {
-
-const char CATALOGUE[] =
-    ISS_2008_TLE
-    "NOAA 19\n"
-    "1 33591U 09005A   24363.16300298  .00000451  00000-0  26450-3 0  9992\n"
-    "2 33591  99.0226  60.7854 0014697 104.8667 255.4134 14.13241242819028\n"
-    "NOAA 18\n"
-    "1 28654U 05018A   20028.55430359  .00000064  00000-0  59410-4 0  9998\n"
-    "2 28654  99.0657  83.5290 0013366 267.3059  92.6583 14.12484618757024\n"
-    "MINOTAUR R/B\n"
-    "1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534\n"
-    "2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708\n";
-
-const std::string END(1, STREAM_END_MARK);
-
-World test_world() {
-  World world;
-  world.station = GREENWICH;
-  std::string error;
-  EXPECT_TRUE(parse_catalogue(CATALOGUE, "test", &world.satellites, &error)) << error;
-  return world;
-}
-
-double time_of(const char* text) {
-  double time = NAN;
-  parse_time(text, &time);
-  return time;
-}
-
-/// Every datagram of the answer to command (with its zero byte) at now.
-std::vector<std::string> ask(const World& world, const std::string& command,
-                             const char* now = "2008-09-20T12:25:40Z") {
-  Job job = start_job(world, command.c_str(), command.size() + 1, time_of(now));
-  std::vector<std::string> datagrams;
-  while (!job.track && !job.done)
-    continue_job(world, &job, SIZE_MAX, &datagrams);
-  return datagrams;
-}
 
 /// The ISS's passes over Greenwich from start to end, with their details.
 PassSearch described_passes(const World& world, double start, double end) {
@@ -206,69 +172,6 @@ TEST(Commands, StaleElementsAreSaidFirst) {
   }
 }
 
-struct BadStream {
-  const char* command;
-  const char* error;
-};
-
-TEST(Commands, MalformedStreamsGetAnErrorLineAndTheEndMark) {
-  World world = test_world();
-  const BadStream cases[] = {
-      {"GET_SAT_POS", "ERROR which satellite? send HELP for the arguments\n"},
-      {"GET_SAT_POS XYZ", "ERROR unknown satellite \"XYZ\"; ZENOTAR LIST shows the known ones\n"},
-      {"GET_SAT_POS NOAA", "ERROR \"NOAA\" could be any of NOAA 19, NOAA 18\n"},
-      {"GET_SAT_POS ISS 0", "ERROR count must be a whole number from 1 to 10000, not \"0\"\n"},
-      {"GET_SAT_POS ISS -5", "ERROR count must be a whole number from 1 to 10000, not \"-5\"\n"},
-      {"GET_SAT_POS ISS 10001", "ERROR count must be a whole number from 1 to 10000, not \"10001\"\n"},
-      {"GET_SAT_POS ISS 3 x", "ERROR step must be a whole number from 1 to 86400, not \"x\"\n"},
-      {"GET_SAT_POS ISS 3 86401", "ERROR step must be a whole number from 1 to 86400, not \"86401\"\n"},
-      {"GET_SAT_POS ISS 1 1 1", "ERROR too many arguments; send HELP for the arguments\n"},
-      {"GET_SAT_POSITION ISS", "ERROR unknown command \"GET_SAT_POSITION ISS\"; send HELP for the list\n"},
-      {"ZENOTAR", "ERROR unknown command \"ZENOTAR\"; send HELP for the list\n"},
-      {"ZENOTAR FLY", "ERROR unknown command \"ZENOTAR FLY\"; send HELP for the list\n"},
-      {"ZENOTARX LIST", "ERROR unknown command \"ZENOTARX LIST\"; send HELP for the list\n"},
-      {"ZENOTAR TRACK", "ERROR which satellite? send HELP for the arguments\n"},
-      {"ZENOTAR TRACK ISS 601", "ERROR seconds must be a whole number from 1 to 600, not \"601\"\n"},
-      {"ZENOTAR PASSES ISS 0", "ERROR hours must be a whole number from 1 to 168, not \"0\"\n"},
-      {"ZENOTAR PASSES ISS 169", "ERROR hours must be a whole number from 1 to 168, not \"169\"\n"},
-      {"ZENOTAR STATE ISS 10001", "ERROR count must be a whole number from 1 to 10000, not \"10001\"\n"},
-  };
-  for (const BadStream& c : cases) {
-    EXPECT_EQ(ask(world, c.command), (std::vector<std::string>{c.error, END})) << c.command;
-  }
-}
-
-TEST(Commands, AStreamedCommandFramedAsASingleOneIsNoCommand) {
-  // The client streams only what begins with the verb itself: a blank or a
-  // form feed before it makes the command a single-answer one.
-  World world = test_world();
-  EXPECT_EQ(ask(world, " GET_SAT_POS ISS 3"),
-            std::vector<std::string>{"ERROR unknown command \" GET_SAT_POS ISS 3\"; send HELP for the list"});
-  EXPECT_EQ(ask(world, "\fZENOTAR TRACK ISS 5"),
-            std::vector<std::string>{"ERROR unknown command \"\\x0CZENOTAR TRACK ISS 5\"; send HELP for the list"});
-  EXPECT_EQ(ask(world, " GET_VERSION"), std::vector<std::string>{version_text()});
-}
-
-TEST(Commands, ErrorTextIsShortAndPrintable) {
-  World world = test_world();
-  const BadStream cases[] = {
-      {"GET_SAT_POS \x1b]0;owned\x07", "ERROR unknown satellite \"\\x1B]0;owned\\x07\"; ZENOTAR LIST shows the known ones\n"},
-      {"GET_SAT_POS \xe2\x80\xae" "ABC", "ERROR unknown satellite \"\\u202EABC\"; ZENOTAR LIST shows the known ones\n"},
-      {"GET_SAT_POS \xff\xfe", "ERROR unknown satellite \"\\xFF\\xFE\"; ZENOTAR LIST shows the known ones\n"},
-      {"GET_SAT_POS ISS 1 \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
-       "ERROR step must be a whole number from 1 to 86400, not \"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9...\"\n"},
-  };
-  for (const BadStream& c : cases) {
-    EXPECT_EQ(ask(world, c.command), (std::vector<std::string>{c.error, END})) << c.command;
-  }
-}
-
-TEST(Commands, NoAnswerReachesPastTheSimulatedYears) {
-  World world = test_world();
-  EXPECT_EQ(ask(world, "GET_SAT_POS ISS 10000 86400", "2080-01-01T00:00:00Z")[0],
-            "ERROR the answer would reach past 2100-12-31T23:59:59Z, the end of the simulated time\n");
-}
-
 TEST(Commands, ADecayedSatelliteGetsAnErrorInsteadOfPositions) {
   World world = test_world();
   // 28872 decayed within an hour of its epoch, 2005-11-29T00:29:27Z.
@@ -326,5 +229,6 @@ TEST(Commands, AnswersAreMadeASliceAtATime) {
   EXPECT_EQ(slices, 7);  // 100 lines and the end mark, 16 at a time
   EXPECT_EQ(all, ask(world, request));
 }
+
 
 }  // namespace
