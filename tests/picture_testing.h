@@ -18,6 +18,7 @@ struct Orbit {
   const char* two;
 };
 
+/// Four real element sets: sun-synchronous, low, Molniya and geostationary.
 extern const Orbit NOAA19, ISS, MOLNIYA, GEO;
 
 /// The satellite of an orbit's set (a test failure where it is unreadable).

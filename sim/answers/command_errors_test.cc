@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/answers/commands.h"
 #include "sim/answers/lines.h"
 #include "tests/command_world.h"
 

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/protocol.h"
 #include "sim/answers/lines.h"
 #include "sim/orbit/catalogue.h"
 #include "sim/orbit/elements.h"
@@ -229,6 +228,5 @@ TEST(Commands, AnswersAreMadeASliceAtATime) {
   EXPECT_EQ(slices, 7);  // 100 lines and the end mark, 16 at a time
   EXPECT_EQ(all, ask(world, request));
 }
-
 
 }  // namespace

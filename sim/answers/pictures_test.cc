@@ -16,7 +16,6 @@
 #include "sim/answers/canvas.h"
 #include "sim/answers/sky_plot.h"
 #include "sim/answers/world_map.h"
-#include "sim/orbit/elements.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/picture_testing.h"
 #include "tests/reference.h"
