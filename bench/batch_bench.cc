@@ -4,6 +4,7 @@
 // them):
 //   - propagating every set to one time, and the near-Earth sets alone;
 //   - ABOVE over the whole catalogue, every slice of it;
+//   - the visible seconds of a day's passes, their samples in lanes or not;
 //   - NEXT over 24 hours (from Greenwich with min_el=10, and from 70 degrees
 //     north with min_el=30), every slice of it, with the sets ruled out and
 //     searched, beside the pass search of every set with no screen.
@@ -131,16 +132,45 @@ void BM_Above(benchmark::State& state) {
 }
 BENCHMARK(BM_Above)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)->Unit(benchmark::kMillisecond);
 
+/// The visible seconds of every pass over Greenwich in a day (141,000 at
+/// min_el=10, searched once beforehand), their samples in lanes or not.
+void BM_PassDetails(benchmark::State& state) {
+  if (!take_path(state))
+    return;
+  const Catalogue& c = catalogue();
+  static const std::vector<PassSearch>* found = [&c] {
+    auto* made = new std::vector<PassSearch>;
+    double now = floor(c.time);
+    for (const Satellite& s : c.satellites)
+      made->push_back(find_passes(s, GREENWICH, now, now + 86400));
+    return made;
+  }();
+  size_t passes = 0;
+  for (auto _ : state) {
+    passes = 0;
+    for (size_t i = 0; i < c.satellites.size(); ++i) {
+      PassSearch search = (*found)[i];
+      describe_passes(c.satellites[i], GREENWICH, 10, &search);
+      passes += search.passes.size();
+    }
+  }
+  state.counters["passes"] = static_cast<double>(passes);
+  batch_force_path(BATCH_AVX512);
+}
+BENCHMARK(BM_PassDetails)->Arg(BATCH_SCALAR)->Arg(BATCH_AVX2)->Arg(BATCH_AVX512)
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+
 /// NEXT over 24 hours, from Greenwich with min_el=10 (range 1: 0) or from
 /// 70 degrees north with min_el=30 (1); path 0 is the search of every set
-/// one at a time, with no screen, as the answer was made before.
+/// one at a time, with no screen, as the answer was made before (the
+/// visibility samples of each pass still take the lanes where there are any).
 void BM_Next(benchmark::State& state) {
   double now = floor(catalogue().time);
   bool north = state.range(1) != 0;
   Geodetic station = north ? Geodetic{70, 25, 0} : GREENWICH;
   double min_el = north ? 30 : 10;
   if (state.range(0) == 0) {
-    state.SetLabel("no screen, scalar");
+    state.SetLabel("no screen, one set at a time");
     size_t passes = 0;
     for (auto _ : state) {
       passes = 0;

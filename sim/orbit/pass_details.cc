@@ -3,6 +3,9 @@
 // conditions are sampled through the pass (the satellite moving a few
 // hundred km between samples) and each change refined by bisection; the
 // Sun is reckoned once per half hour and turned with the Earth in between.
+// A near-Earth set's samples are propagated in vector lanes, each sign
+// they decide checked against the lanes' bound, so the seconds are those
+// of the scalar path exactly.
 
 #include "sim/orbit/pass_details.h"
 
@@ -13,6 +16,7 @@
 
 #include "sim/orbit/constants.h"
 #include "sim/orbit/observe.h"
+#include "sim/orbit/sgp4_batch.h"
 #include "sim/orbit/sky.h"
 #include "sim/orbit/sunlight.h"
 
@@ -54,6 +58,41 @@ bool light_at(Sky* sky, double t, Light* out) {
   return true;
 }
 
+/// The light at t from a state the lanes gave, where its signs are
+/// certainly light_at's own: the lanes are within 1 um of the scalar path,
+/// so a point more than a metre from the shadow's edge, from the ground and
+/// from SGP4's own floor (one Earth radius) lies on the same side of each;
+/// else (and where the lanes gave an error) light_at decides. The Sun is
+/// taken at t once either way (a second call at t leaves it as it is).
+bool light_from_lanes(Sky* sky, double t, const StateVector& state, Sgp4Error error, Light* out) {
+  constexpr double DOUBT_KM = 1e-3;
+  double radius = sqrt(state.r[0] * state.r[0] + state.r[1] * state.r[1] + state.r[2] * state.r[2]);
+  if (error == SGP4_OK && radius > sgp4::RE + DOUBT_KM) {
+    Vec3 ecef = teme_to_ecef({state.r[0], state.r[1], state.r[2]}, t);
+    Vec3 lower = {ecef.x * (1 - 1e-6), ecef.y * (1 - 1e-6), ecef.z * (1 - 1e-6)};  // 6 m down
+    Vec3 sun = sun_at(sky, t);
+    double shadow = shadow_margin(ecef, sun);
+    if (!below_ground(lower) && fabs(shadow) > DOUBT_KM) {
+      *out = {shadow, TWILIGHT_EL - elevation_seen(sky->station, sun)};
+      return true;
+    }
+  }
+  return light_at(sky, t, out);
+}
+
+/// The light at the pass's samples, each through its state from the lanes
+/// where the set takes them.
+struct Samples {
+  std::vector<StateVector> states;
+  std::vector<Sgp4Error> errors;
+  bool lanes = false;
+};
+
+bool sample_light(Sky* sky, const Samples& samples, size_t k, double t, Light* out) {
+  return samples.lanes ? light_from_lanes(sky, t, samples.states[k], samples.errors[k], out)
+                       : light_at(sky, t, out);
+}
+
 bool seen(const Light& l) {
   return l.shadow >= 0 && l.dark >= 0;
 }
@@ -89,15 +128,23 @@ double visible_seconds(Sky* sky, double first, double last, double step) {
     return 0;
   long samples = std::max(1L, static_cast<long>(ceil((last - first) / step)));
   double h = (last - first) / static_cast<double>(samples);
+  std::vector<double> times = {first};
+  for (long i = 1; i <= samples; ++i)
+    times.push_back(first + static_cast<double>(i) * h);
+  Samples at;
+  at.states.resize(times.size());
+  at.errors.resize(times.size());
+  at.lanes = batch_times(sky->satellite, times.data(), times.size(), at.states.data(),
+                         at.errors.data());
   std::vector<double> cuts = {first};
   Light before;
-  if (!light_at(sky, first, &before))
+  if (!sample_light(sky, at, 0, first, &before))
     return 0;
   Light start = before;
   for (long i = 1; i <= samples; ++i) {
-    double a = first + static_cast<double>(i - 1) * h, b = first + static_cast<double>(i) * h;
+    double a = first + static_cast<double>(i - 1) * h, b = times[static_cast<size_t>(i)];
     Light after;
-    if (!light_at(sky, b, &after))
+    if (!sample_light(sky, at, static_cast<size_t>(i), b, &after))
       return 0;
     for (double Light::*value : {&Light::shadow, &Light::dark}) {
       if ((before.*value >= 0) != (after.*value >= 0))

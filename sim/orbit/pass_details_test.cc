@@ -1,6 +1,6 @@
 // Pass details held to skyfield (python3-skyfield, its passes refined to
 // 0.01 s) with PyEphem's Sun: azimuths at rise, top and set, and the
-// seconds in which the satellite can be seen.
+// seconds in which the satellite can be seen, the same on every path.
 
 #include "sim/orbit/pass_details.h"
 
@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "sim/orbit/elements.h"
+#include "sim/orbit/sgp4_batch.h"
 #include "sim/orbit/time_scales.h"
 #include "tests/reference.h"
 #include "tests/reference_elements.h"
+#include "tests/synthetic_catalogue.h"
 
 namespace {
 
@@ -119,6 +121,35 @@ TEST(PassDetails, MinimumElevationKeepsOnlyPassesThatReachIt) {
   ASSERT_LT(reaching, all.passes.size());
   for (const Pass& p : high.passes)
     EXPECT_GE(p.top_el, 30);
+}
+
+TEST(PassDetails, VisibleSecondsAreTheSameOnEveryPath) {
+  // The samples of a near-Earth set are propagated in lanes where the
+  // processor has them: the seconds must be the scalar path's, bit for bit.
+  std::vector<Satellite> sets = public_mix_catalogue(300);
+  double start = floor(sets[0].epoch) + 6 * 3600;
+  std::vector<Pass> paths[3];
+  const BatchPath order[3] = {BATCH_SCALAR, BATCH_AVX2, BATCH_AVX512};
+  for (int k = 0; k < 3; ++k) {
+    batch_force_path(order[k]);
+    for (Geodetic station : {GREENWICH, Geodetic{-33.8688, 151.2093, 0.058}}) {
+      for (const Satellite& s : sets) {
+        PassSearch search = find_passes(s, station, start, start + 86400);
+        describe_passes(s, station, 0, &search);
+        paths[k].insert(paths[k].end(), search.passes.begin(), search.passes.end());
+      }
+    }
+  }
+  batch_force_path(BATCH_AVX512);
+  size_t seen = 0;
+  for (int k = 1; k < 3; ++k) {
+    ASSERT_EQ(paths[k].size(), paths[0].size());
+    for (size_t i = 0; i < paths[0].size(); ++i)
+      ASSERT_EQ(paths[k][i].visible, paths[0][i].visible) << "pass rising at " << paths[0][i].rise;
+  }
+  for (const Pass& p : paths[0])
+    seen += p.visible > 0 && p.visible < p.set - p.rise;  // a shadow or twilight edge inside
+  EXPECT_GT(seen, 50u);
 }
 
 }  // namespace

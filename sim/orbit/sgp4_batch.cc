@@ -137,6 +137,40 @@ void batch_states(const std::vector<Satellite>& satellites, const Sgp4Batch& b, 
   }
 }
 
+bool batch_times(const Satellite& s, const double* times, size_t n, StateVector* states,
+                 Sgp4Error* errors) {
+#ifdef ZENOTAR_HAVE_LANES
+  BatchPath path = chosen_path();
+  if (path == BATCH_SCALAR || !in_lanes(s))
+    return false;
+  // Every lane holds the set; a block past the last time repeats it.
+  double fields[LANE_FIELDS * LANE_BLOCK], minutes[LANE_BLOCK], out[6 * LANE_BLOCK];
+  int lane_errors[LANE_BLOCK];
+  for (size_t j = 0; j < LANE_BLOCK; ++j)
+    fill_lane(s.model, j, LANE_BLOCK, fields);
+  LaneBlock block = {fields, LANE_BLOCK, LANE_BLOCK, minutes, out, lane_errors, sgp4::XKE};
+  for (size_t k = 0; k < n; k += LANE_BLOCK) {
+    for (size_t j = 0; j < LANE_BLOCK; ++j)
+      minutes[j] = minutes_since_epoch(s, times[std::min(k + j, n - 1)]);
+    if (path == BATCH_AVX512)
+      propagate_lanes_avx512(block, 0, LANE_BLOCK);
+    else
+      propagate_lanes_avx2(block, 0, LANE_BLOCK);
+    for (size_t j = 0; j < LANE_BLOCK && k + j < n; ++j) {
+      errors[k + j] = static_cast<Sgp4Error>(lane_errors[j]);
+      for (size_t c = 0; c < 3; ++c) {
+        states[k + j].r[c] = out[c * LANE_BLOCK + j];
+        states[k + j].v[c] = out[(c + 3) * LANE_BLOCK + j];
+      }
+    }
+  }
+  return true;
+#else
+  (void)s, (void)times, (void)n, (void)states, (void)errors;
+  return false;
+#endif
+}
+
 bool batch_slot_exact(const Sgp4Batch& b, size_t slot) {
   return slot >= b.lanes || chosen_path() == BATCH_SCALAR;
 }

@@ -45,6 +45,13 @@ bool batch_matches(const std::vector<Satellite>& satellites, const Sgp4Batch& ba
 void batch_states(const std::vector<Satellite>& satellites, const Sgp4Batch& batch, double time,
                   size_t begin, size_t end, BatchStates* states);
 
+/// One satellite at many Unix times: states[k] and errors[k] for times[k].
+/// Returns true where a near-Earth set took the lanes (states within 1 um
+/// of satellite_state's, the same errors); false, filling nothing, where
+/// the set or the processor takes the scalar path.
+bool batch_times(const Satellite& satellite, const double* times, size_t n, StateVector* states,
+                 Sgp4Error* errors);
+
 /// True when batch_states gives slot the state satellite_state gives, bit
 /// for bit: the slots it propagates one at a time.
 bool batch_slot_exact(const Sgp4Batch& batch, size_t slot);

@@ -1,7 +1,8 @@
 // The batch propagator beside the scalar one, on every path this processor
 // has (AVX-512, AVX2, and the scalar fallback, forced): the same states
 // within 1 um and 1 um/s and the same errors, for every set of the
-// verification file at its times and for 30,000 sets at many times.
+// verification file at its times and for 30,000 sets at many times; and one
+// set at many times.
 
 #include "sim/orbit/sgp4_batch.h"
 
@@ -140,6 +141,47 @@ TEST_P(EveryPath, ThirtyThousandSetsAgreeAtManyTimes) {
   if (taken_ != BATCH_SCALAR) {
     EXPECT_GT(tally.lanes, 8 * 25000u);
   }  // most near-Earth sets went through the lanes
+}
+
+TEST_P(EveryPath, OneSetAtManyTimesAgreesWithTheScalarPath) {
+  // The verification sets (some fail on the way) and a piece of the public
+  // mix, each at 203 times, the last block of lanes filled only in part.
+  std::vector<Satellite> sets = verification_sets();
+  std::vector<Satellite> mix = public_mix_catalogue(200);
+  sets.insert(sets.end(), mix.begin(), mix.end());
+  size_t laned = 0, compared = 0, errors = 0;
+  for (const Satellite& s : sets) {
+    std::vector<double> times;
+    for (int k = 0; k < 203; ++k)
+      times.push_back(s.epoch + (k - 50) * 1234.5);
+    std::vector<StateVector> states(times.size());
+    std::vector<Sgp4Error> got(times.size());
+    if (!batch_times(s, times.data(), times.size(), states.data(), got.data())) {
+      EXPECT_TRUE(taken_ == BATCH_SCALAR || s.model.deep || s.init_error != SGP4_OK) << s.catalog;
+      continue;
+    }
+    ++laned;
+    for (size_t k = 0; k < times.size(); ++k) {
+      StateVector scalar;
+      ASSERT_EQ(got[k], satellite_state(s, times[k], &scalar)) << s.catalog << " at " << times[k];
+      if (got[k] != SGP4_OK) {
+        ++errors;
+        continue;
+      }
+      ++compared;
+      for (size_t c = 0; c < 3; ++c) {
+        ASSERT_LE(fabs(states[k].r[c] - scalar.r[c]), fmax(UM, 1e-14 * fabs(scalar.r[c]))) << s.catalog;
+        ASSERT_LE(fabs(states[k].v[c] - scalar.v[c]), fmax(UM, 1e-14 * fabs(scalar.v[c]))) << s.catalog;
+      }
+    }
+  }
+  if (taken_ != BATCH_SCALAR) {
+    EXPECT_GT(laned, 150u);
+    EXPECT_GT(compared, 30000u);
+    EXPECT_GT(errors, 0u);  // the failing verification sets failed in lanes too
+  } else {
+    EXPECT_EQ(laned, 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, EveryPath, testing::Values(BATCH_AVX512, BATCH_AVX2, BATCH_SCALAR),
