@@ -149,20 +149,32 @@ std::string list_line(const Satellite& s, double time, Sgp4Error state) {
 }
 
 std::string pass_line(int catalog, const Pass& pass) {
+  // Made with to_chars, as printf's %.Nf would: NEXT makes one for every
+  // pass of a whole catalogue.
   double first = floor(pass.rise + 0.5), last = floor(pass.set + 0.5);
-  char text[400];
-  int n = snprintf(text, sizeof text, "sat=%d %s=%s rise_az=%.1f max=%s max_el=%.1f max_az=%.1f",
-                   catalog, pass.cut_at_start ? "up_at_start" : "rise", format_time(first).c_str(),
-                   shown_az(pass.rise_az), event_time(pass.top).c_str(), tidy(pass.top_el, 0.1),
-                   shown_az(pass.top_az));
-  if (pass.cut_at_start && pass.cut_at_end)
-    n += snprintf(text + n, sizeof text - static_cast<size_t>(n), " min=%s min_el=%.1f",
-                  event_time(pass.bottom).c_str(), tidy(pass.bottom_el, 0.1));
-  snprintf(text + n, sizeof text - static_cast<size_t>(n),
-           " %s=%s set_az=%.1f duration=%.0f visible=%.0f\n",
-           pass.cut_at_end ? "up_at_end" : "set", format_time(last).c_str(), shown_az(pass.set_az),
-           last - first, floor(pass.visible + 0.5));
-  return text;
+  char line[400];
+  FieldWriter w = {line, line + sizeof line};
+  w.text("sat=");
+  w.whole(catalog);
+  w.text(pass.cut_at_start ? " up_at_start=" : " rise=");
+  w.text(format_time(first).c_str());
+  w.fixed(" rise_az=", shown_az(pass.rise_az), 1);
+  w.text(" max=");
+  w.text(event_time(pass.top).c_str());
+  w.fixed(" max_el=", tidy(pass.top_el, 0.1), 1);
+  w.fixed(" max_az=", shown_az(pass.top_az), 1);
+  if (pass.cut_at_start && pass.cut_at_end) {
+    w.text(" min=");
+    w.text(event_time(pass.bottom).c_str());
+    w.fixed(" min_el=", tidy(pass.bottom_el, 0.1), 1);
+  }
+  w.text(pass.cut_at_end ? " up_at_end=" : " set=");
+  w.text(format_time(last).c_str());
+  w.fixed(" set_az=", shown_az(pass.set_az), 1);
+  w.fixed(" duration=", last - first, 0);
+  w.fixed(" visible=", floor(pass.visible + 0.5), 0);
+  w.text("\n");
+  return std::string(line, w.at);
 }
 
 std::string no_passes_line(long hours, double min_el) {
