@@ -5,7 +5,26 @@
 
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "sim/answers/commands.h"
+#include "sim/orbit/catalogue.h"
+#include "sim/orbit/frames.h"
+#include "sim/orbit/time_scales.h"
+
+World world_of_catalogue(const std::string& text, const char* name) {
+  World world;
+  world.station = GREENWICH;
+  std::string error;
+  EXPECT_TRUE(parse_catalogue(text, name, &world.satellites, &error)) << error;
+  return world;
+}
+
+double time_of(const std::string& text) {
+  double time = NAN;
+  parse_time(text, &time);
+  return time;
+}
 
 std::vector<std::string> answer_of(const World& world, const std::string& command, double now,
                                    int* slices) {

@@ -9,6 +9,14 @@
 
 #include "sim/answers/job.h"
 
+/// A world of the satellites of a catalogue's text, seen from Greenwich (a
+/// test failure where the text gives none); name stands for its file.
+World world_of_catalogue(const std::string& text, const char* name = "test");
+
+/// The Unix time of a calendar time such as 2024-12-28T09:31:00Z; NaN
+/// where it is unreadable.
+double time_of(const std::string& text);
+
 /// Every datagram of the answer to command (sent with its zero byte) at the
 /// simulated time now, made slice by slice; slices counts the calls.
 std::vector<std::string> answer_of(const World& world, const std::string& command, double now,

@@ -1,15 +1,6 @@
 #include "tests/command_world.h"
 
-#include <math.h>
-#include <stdint.h>
-
-#include <gtest/gtest.h>
-
 #include "protocol/protocol.h"
-#include "sim/answers/commands.h"
-#include "sim/orbit/catalogue.h"
-#include "sim/orbit/frames.h"
-#include "sim/orbit/time_scales.h"
 #include "tests/reference_elements.h"
 
 namespace {
@@ -31,23 +22,9 @@ const char CATALOGUE[] =
 const std::string END(1, STREAM_END_MARK);
 
 World test_world() {
-  World world;
-  world.station = GREENWICH;
-  std::string error;
-  EXPECT_TRUE(parse_catalogue(CATALOGUE, "test", &world.satellites, &error)) << error;
-  return world;
-}
-
-double time_of(const char* text) {
-  double time = NAN;
-  parse_time(text, &time);
-  return time;
+  return world_of_catalogue(CATALOGUE);
 }
 
 std::vector<std::string> ask(const World& world, const std::string& command, const char* now) {
-  Job job = start_job(world, command.c_str(), command.size() + 1, time_of(now));
-  std::vector<std::string> datagrams;
-  while (!job.track && !job.done)
-    continue_job(world, &job, SIZE_MAX, &datagrams);
-  return datagrams;
+  return answer_of(world, command, time_of(now));
 }

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "sim/answers/job.h"
+#include "tests/answers.h"
 
 /// The end mark, as the one datagram that ends a stream.
 extern const std::string END;
 
 /// The catalogue's world, seen from Greenwich.
 World test_world();
-
-/// The Unix time of a calendar time (NaN where unreadable).
-double time_of(const char* text);
 
 /// Every datagram of the answer to command (with its zero byte) at now.
 std::vector<std::string> ask(const World& world, const std::string& command,

@@ -26,18 +26,8 @@ namespace {
 const std::string END(1, STREAM_END_MARK);
 const char NOW[] = "2024-12-28T09:00:00Z";
 
-double time_of(const char* text) {
-  double time = NAN;
-  parse_time(text, &time);
-  return time;
-}
-
 World bundled_world() {
-  World world;
-  world.station = GREENWICH;
-  std::string error;
-  EXPECT_TRUE(parse_catalogue(BUNDLED_CATALOGUE, "bundled", &world.satellites, &error)) << error;
-  return world;
+  return world_of_catalogue(BUNDLED_CATALOGUE, "bundled");
 }
 
 std::vector<std::string> ask(const World& world, const std::string& command,

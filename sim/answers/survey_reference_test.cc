@@ -38,20 +38,6 @@ const Station STATIONS[] = {
     {"date line", "-17.5,-179.99,0", -17.5, -179.99, 0},
 };
 
-World world_of(const std::string& catalogue) {
-  World world;
-  world.station = GREENWICH;
-  std::string error;
-  EXPECT_TRUE(parse_catalogue(catalogue, "test", &world.satellites, &error)) << error;
-  return world;
-}
-
-double time_of(const std::string& text) {
-  double time = NAN;
-  parse_time(text, &time);
-  return time;
-}
-
 std::vector<std::string> place(const Station& s) {
   return {std::to_string(s.lat), std::to_string(s.lon), std::to_string(s.alt_m)};
 }
@@ -65,7 +51,7 @@ std::vector<std::string> lines_of(const World& world, const std::string& command
 }
 
 TEST(SkyReference, AboveListsWhatSkyfieldSeesUp) {
-  World world = world_of(BUNDLED_CATALOGUE);
+  World world = world_of_catalogue(BUNDLED_CATALOGUE);
   std::string catalogue = temporary_file(BUNDLED_CATALOGUE);
   int compared = 0;
   for (const Station& s : STATIONS) {
@@ -118,7 +104,7 @@ TEST(SkyReference, AboveListsWhatSkyfieldSeesUp) {
 }
 
 TEST(SkyReference, NextListsWhatSkyfieldFindsInOrder) {
-  World world = world_of(BUNDLED_CATALOGUE);
+  World world = world_of_catalogue(BUNDLED_CATALOGUE);
   std::string catalogue = temporary_file(BUNDLED_CATALOGUE);
   for (const Station& s : {STATIONS[1], STATIONS[2]}) {
     SCOPED_TRACE(s.name);
@@ -165,7 +151,7 @@ TEST(SkyReference, NextListsWhatSkyfieldFindsInOrder) {
 }
 
 TEST(SkyReference, DopplerToTheHertzOverEveryOrbitKind) {
-  World world = world_of("ISS\n" ISS_2008_LINE1 "\n" ISS_2008_LINE2 "\nNOAA 19\n" NOAA19_2024_LINE1
+  World world = world_of_catalogue("ISS\n" ISS_2008_LINE1 "\n" ISS_2008_LINE2 "\nNOAA 19\n" NOAA19_2024_LINE1
                          "\n" NOAA19_2024_LINE2 "\nMOLNIYA\n" MOLNIYA_2006_LINE1 "\n" MOLNIYA_2006_LINE2
                          "\nGEO\n" GEO_2006_LINE1 "\n" GEO_2006_LINE2 "\n");
   const struct {
@@ -209,7 +195,7 @@ TEST(SkyReference, DopplerToTheHertzOverEveryOrbitKind) {
 }
 
 TEST(SkyReference, SunAndMoonLinesAgreeWithPyEphem) {
-  World world = world_of(BUNDLED_CATALOGUE);
+  World world = world_of_catalogue(BUNDLED_CATALOGUE);
   for (const Station& s : STATIONS) {
     for (const char* body : {"sun", "moon"}) {
       SCOPED_TRACE(std::string(body) + " from " + s.name);
