@@ -142,7 +142,7 @@ double visible_seconds(Sky* sky, double first, double last, double step) {
     return 0;
   Light start = before;
   for (long i = 1; i <= samples; ++i) {
-    double a = first + static_cast<double>(i - 1) * h, b = times[static_cast<size_t>(i)];
+    double a = times[static_cast<size_t>(i - 1)], b = times[static_cast<size_t>(i)];
     Light after;
     if (!sample_light(sky, at, static_cast<size_t>(i), b, &after))
       return 0;

@@ -39,6 +39,26 @@ bool in_lanes(const Satellite& s) {
   return s.init_error == SGP4_OK && !s.model.deep;
 }
 
+#ifdef ZENOTAR_HAVE_LANES
+/// Propagates lanes [begin, end) of block with the kernel of path.
+void propagate_lanes(BatchPath path, const LaneBlock& block, size_t begin, size_t end) {
+  if (path == BATCH_AVX512)
+    propagate_lanes_avx512(block, begin, end);
+  else
+    propagate_lanes_avx2(block, begin, end);
+}
+#endif
+
+/// Lane j's state among the six arrays of stride doubles at out.
+StateVector lane_state(const double* out, size_t stride, size_t j) {
+  StateVector state;
+  for (size_t c = 0; c < 3; ++c) {
+    state.r[c] = out[c * stride + j];
+    state.v[c] = out[(c + 3) * stride + j];
+  }
+  return state;
+}
+
 void fill_lane(const Sgp4Model& m, size_t lane, size_t stride, double* fields) {
   const MeanElements& e = m.elements;
   const double values[LANE_FIELDS] = {
@@ -116,10 +136,7 @@ void batch_states(const std::vector<Satellite>& satellites, const Sgp4Batch& b, 
     LaneBlock block = {b.fields.data(), b.lanes,          b.slots, states->minutes.data(),
                        states->out.data(), states->error.data(), sgp4::XKE};
     scalar_from = std::min(end, b.lanes);
-    if (path == BATCH_AVX512)
-      propagate_lanes_avx512(block, begin, scalar_from);
-    else
-      propagate_lanes_avx2(block, begin, scalar_from);
+    propagate_lanes(path, block, begin, scalar_from);
   }
 #endif
   for (size_t slot = scalar_from; slot < end; ++slot) {
@@ -152,16 +169,10 @@ bool batch_times(const Satellite& s, const double* times, size_t n, StateVector*
   for (size_t k = 0; k < n; k += LANE_BLOCK) {
     for (size_t j = 0; j < LANE_BLOCK; ++j)
       minutes[j] = minutes_since_epoch(s, times[std::min(k + j, n - 1)]);
-    if (path == BATCH_AVX512)
-      propagate_lanes_avx512(block, 0, LANE_BLOCK);
-    else
-      propagate_lanes_avx2(block, 0, LANE_BLOCK);
+    propagate_lanes(path, block, 0, LANE_BLOCK);
     for (size_t j = 0; j < LANE_BLOCK && k + j < n; ++j) {
       errors[k + j] = static_cast<Sgp4Error>(lane_errors[j]);
-      for (size_t c = 0; c < 3; ++c) {
-        states[k + j].r[c] = out[c * LANE_BLOCK + j];
-        states[k + j].v[c] = out[(c + 3) * LANE_BLOCK + j];
-      }
+      states[k + j] = lane_state(out, LANE_BLOCK, j);
     }
   }
   return true;
@@ -176,12 +187,7 @@ bool batch_slot_exact(const Sgp4Batch& b, size_t slot) {
 }
 
 StateVector batch_slot_state(const Sgp4Batch& b, const BatchStates& states, size_t slot) {
-  StateVector state;
-  for (size_t c = 0; c < 3; ++c) {
-    state.r[c] = states.out[c * b.slots + slot];
-    state.v[c] = states.out[(c + 3) * b.slots + slot];
-  }
-  return state;
+  return lane_state(states.out.data(), b.slots, slot);
 }
 
 BatchPath batch_path() {
